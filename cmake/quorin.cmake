@@ -1,0 +1,30 @@
+# quorin_sources(file...): add a subsystem's sources to the core archive.
+function(quorin_sources)
+  target_sources(quorin_core PRIVATE ${ARGN})
+endfunction()
+
+# quorin_test(name file...): a GoogleTest binary linked against the core.
+# Tests run headless from the built content folder.
+function(quorin_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE quorin_core GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;QUORIN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORIN_CONTENT_DIR=${QUORIN_CONTENT_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# quorin_tool(name file...): a content tool in build/tools.
+function(quorin_tool name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE quorin_core)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUORIN_TOOLS_DIR})
+endfunction()
+
+# quorin_bench(name file...): a benchmark in build/bench.
+function(quorin_bench name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE quorin_core)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUORIN_BENCH_DIR})
+endfunction()
