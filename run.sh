@@ -3,5 +3,5 @@
 set -e
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/tools/bootstrap.sh" build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cd "$root/build/content"
+cd "$root/build/data"
 exec "$root/build/quorin" "$@"
