@@ -1,0 +1,2 @@
+#pragma once
+// The software renderer and 2-D drawing (filled in by the renderer).
