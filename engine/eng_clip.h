@@ -1,2 +1,89 @@
 #pragma once
-// Collision, height probes, line of sight, rays and the tag search (filled in by the collision code).
+// Collision, height probes, line of sight, rays and the tag search.
+//
+// Everything here is integer-only and deterministic: demos replay ticks
+// through these queries.  The queries keep their own scratch, apart from the
+// renderer's, so the frame hook may call them from inside a render.
+//
+// Shapes as the collision code sees them:
+// - a mover is an axis-aligned square of half size wall_dist around its point;
+// - heights follow z (down is positive); a sprite's z is its bottom, or its
+//   middle with CSTAT_CENTRED; its height is tile y size * size_y * 4;
+// - a face sprite blocks as a square of half size 4 * radius around it;
+//   a wall-aligned sprite as a segment across its angle (along angle + 512),
+//   tile x size * size_x / 4 long; a floor-aligned sprite as a rectangle at
+//   its z, tile x size * size_x / 4 across its angle and tile y size *
+//   size_y / 4 along it.  Rays meet a face sprite as a screen facing the ray,
+//   as wide as the wall-aligned segment would be.
+// - clip masks: the low 16 bits are tested against wall flags, the high 16
+//   bits against sprite cstat.
+#include <cstdint>
+
+struct SpriteRecord;
+
+constexpr int32_t CLIP_MOVE = 0x00010001;   // walls WALL_BLOCK, sprites CSTAT_BLOCK
+constexpr int32_t CLIP_RAY = 0x01000040;    // walls WALL_HITSCAN, sprites CSTAT_HITSCAN
+
+// result and owner codes
+constexpr int32_t HIT_SECTOR = 0x4000;       // + sector (the engine reports these only as owners)
+constexpr int32_t HIT_WALL = 0x8000;         // + wall
+constexpr int32_t HIT_SPRITE = 0xC000;       // + sprite
+constexpr int32_t HIT_KIND_MASK = 0xC000;
+
+// Moves (x, y) by (vel_x, vel_y) / 16384 (arithmetic shift), sliding along
+// what it meets.  A two-sided wall blocks when its flags meet mask & 0xFFFF or
+// when the far side's floor lies less than floor_dist below z or its ceiling
+// less than ceiling_dist above z where the move crosses it; sprites whose
+// cstat meets mask >> 16 block within [z - ceiling_dist, z + floor_dist].
+// An obstacle that already holds the start point is ignored (a mover never
+// clips against itself).  z is not changed.  The sector follows the portals
+// crossed; -1 when the end point lies in no sector.
+// Returns 0, or HIT_WALL + wall / HIT_SPRITE + sprite of the first contact.
+int32_t eng_move_with_collision(int32_t *x, int32_t *y, int32_t z, int16_t *sector, int32_t vel_x,
+                                int32_t vel_y, int32_t wall_dist, int32_t ceiling_dist,
+                                int32_t floor_dist, int32_t mask);
+
+// Pushes (x, y) away from blocking walls (as above) nearer than wall_dist.
+// 0 nothing to do, 1 pushed, -1 stuck (the point is then left where it was).
+int32_t eng_push_out(int32_t *x, int32_t *y, int32_t z, int16_t *sector, int32_t wall_dist,
+                     int32_t ceiling_dist, int32_t floor_dist, int32_t mask);
+
+// The lowest ceiling above and highest floor below (x, y, z) within radius:
+// the sector's own planes, neighbours across walls within radius whose flags
+// do not meet mask & 0xFFFF (heights at the wall's point nearest (x, y)), and
+// sprites meeting mask >> 16 (a sprite whose span holds z is ignored).
+// Owners are HIT_SECTOR + sector or HIT_SPRITE + sprite.
+void eng_probe_floor_ceiling(int32_t x, int32_t y, int32_t z, int16_t sector, int32_t *ceiling_z,
+                             int32_t *ceiling_hit, int32_t *floor_z, int32_t *floor_hit,
+                             int32_t radius, int32_t mask);
+
+// 1 when the segment between the two points stays inside the world: no
+// one-sided wall, no opening that misses the segment's height, no floor or
+// ceiling in the way.  Sprites and wall flags never block.  0 when either
+// sector is -1.
+int32_t eng_line_of_sight(int32_t x1, int32_t y1, int32_t z1, int16_t sector1, int32_t x2,
+                          int32_t y2, int32_t z2, int16_t sector2);
+
+// Casts a ray from (x, y, z) along (vx, vy), falling 64 * vz / |(vx, vy)| z
+// units per map unit (a sine-length direction falls vz / 256 per unit), and
+// reports the first wall, sprite, floor or ceiling hit and the hit point.
+// A plane hit gives wall and sprite -1; nothing hit gives sector -1.
+// Returns the hit sector.
+int32_t eng_trace_hit(int32_t x, int32_t y, int32_t z, int16_t sector, int32_t vx, int32_t vy,
+                      int32_t vz, int16_t *hit_sector, int16_t *hit_wall, int16_t *hit_sprite,
+                      int32_t *hit_x, int32_t *hit_y, int32_t *hit_z, int32_t mask);
+
+// Search modes: bit 1 takes a lotag, bit 2 a hitag as a tag.
+constexpr int32_t TAGS_LOTAG = 1;
+constexpr int32_t TAGS_ANY = 3;
+
+// The nearest tagged sector, wall and sprite ahead of (x, y, z) along angle
+// within range, at the height z; a sector counts when the ray meets a wall
+// into it, even a closed one.  Each is -1 when none; distance is that of the
+// nearest one found (0 when none).
+void eng_search_tags_ahead(int32_t x, int32_t y, int32_t z, int16_t sector, int16_t angle,
+                           int16_t *found_sector, int16_t *found_wall, int16_t *found_sprite,
+                           int32_t *distance, int32_t range, int32_t mode);
+
+// Vertical extent of a sprite: top and bottom z.
+void eng_sprite_z_span(const SpriteRecord &s, int32_t *top, int32_t *bottom);
