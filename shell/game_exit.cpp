@@ -1,11 +1,83 @@
+// Game exit: the one way the game ends the program on its own.
 #include "shell/shell.h"
+#include "player/player.h"
+#include "frontend/frontend.h"
 #include <cstdio>
 #include <cstdlib>
 
-// Placeholder until game exit lands: a message beginning with a blank is a normal quit.
+// Characters of the 80x25 text screen; anything outside plain ASCII shows
+// as a blank, and the attributes are not shown.
+void game_show_end_screen()
+{
+    int32_t handle = eng_file_open("vask3d.bin", 1);
+    if (handle < 0)
+        return;
+    static uint8_t screen[END_SCREEN_ROWS * END_SCREEN_COLUMNS * 2];
+    int32_t got = eng_file_read(handle, screen, sizeof(screen));
+    eng_file_close(handle);
+    if (got != int32_t(sizeof(screen)))
+        return;
+    for (int row = 0; row < END_SCREEN_ROWS; row++) {
+        char line[END_SCREEN_COLUMNS + 1];
+        int length = 0;
+        for (int column = 0; column < END_SCREEN_COLUMNS; column++) {
+            uint8_t c = screen[(row * END_SCREEN_COLUMNS + column) * 2];
+            line[column] = c >= 32 && c < 127 ? char(c) : ' ';
+            if (line[column] != ' ')
+                length = column + 1;
+        }
+        line[length] = '\0';
+        std::printf("%s\n", line);
+    }
+}
+
+int game_exit_code(const char *message)
+{
+    return message && message[0] != '\0' && message[0] != ' ' ? 1 : 0;
+}
+
 void game_leave(const char *message)
 {
-    if (message && *message)
-        std::printf("%s", message);
-    std::exit(message && message[0] != ' ' && message[0] != '\0' ? 1 : 0);
+    static bool leaving;
+    if (!message)
+        message = "";
+    // A fatal error raised while leaving (a packet, a failed close) ends the
+    // process here instead of running the steps twice.
+    if (leaving) {
+        std::fflush(stdout);
+        std::exit(game_exit_code(message));
+    }
+    leaving = true;
+    shell_trace("game_leave", 0);
+
+    if (message[0] != '\0')
+        players[my_player].palette = PLAYER_PALETTE_BASE;
+    if (connection_count > 1) {
+        net_quit_wait();
+        stub_noop();                    // the network layer's shut-down
+    }
+    if (demo_state == 1)
+        demo_close_record();
+    else if (demo_state == 2)
+        eng_file_close(demo_handle);
+
+    if (!quick_exit_done && banner_players > 1 && game_type != 1 && message[0] == ' ') {
+        shell_trace("game_bonus_screens_multiplayer", 1);
+        game_bonus_screens(1);
+        eng_enter_video_mode(video_mode, video_width, video_height);
+    }
+    stub_noop();                        // the sound driver's shut-down
+
+    if (message[0] != '\0') {
+        shell_trace("setvmode", 3);
+        setvmode(3);
+        game_show_end_screen();
+        std::printf("\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n");
+        std::printf("%s%s", "\n", message);
+    }
+
+    eng_group_close_all();
+    std::remove("vask3d.tmp");
+    std::fflush(stdout);
+    std::exit(game_exit_code(message));
 }

@@ -1,0 +1,33 @@
+// Stand-ins for shell operations that are still to be built: each does the
+// least that lets the program run and goes when its real code lands.
+#include "shell/shell.h"
+
+// local input
+int32_t input_forward, input_sideways, input_turn, input_pitch;
+void input_get_local(int16_t player) { local_input = PlayerInput{}; }
+
+// packets
+char player_names[MAX_PLAYERS][32];
+uint8_t ready_counts[MAX_PLAYERS];
+uint8_t sync_bytes[MAX_PLAYERS][256];
+int32_t sync_head[MAX_PLAYERS];
+void net_poll_packets() {}
+void net_send_player_info() {}
+void net_send_input_packet() {}
+void net_quit_wait() {}
+
+// local prediction
+int32_t predict_position;
+void net_predict_step() { predict_position++; }
+void net_check_prediction() {}
+
+// demos and the attract loop
+int32_t demo_handle = -1;
+void demo_record_tick() {}
+void demo_close_record() {}
+int32_t game_attract_loop() { return 0; }
+
+// function keys and cheats
+int8_t remote_sound_ticks;
+void game_handle_key_commands() {}
+void cheat_check_typed() {}

@@ -1,0 +1,69 @@
+// One hash over everything a tick can change, so that two runs can be
+// compared tick by tick. A table that joins the simulation is added here.
+#include "shell/shell.h"
+#include "actors/actors.h"
+
+namespace {
+
+struct Block {
+    const void *data;
+    size_t size;
+};
+
+uint64_t fnv1a(uint64_t hash, const void *data, size_t size)
+{
+    const uint8_t *p = static_cast<const uint8_t *>(data);
+    for (size_t i = 0; i < size; i++) {
+        hash ^= p[i];
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+} // namespace
+
+uint64_t game_state_hash()
+{
+    const Block blocks[] = {
+        // the engine's world
+        {&eng_world, sizeof(eng_world)},
+        {sprites, sizeof(sprites)},
+        {&num_sectors, sizeof(num_sectors)},
+        {&num_walls, sizeof(num_walls)},
+        {&sector_links, sizeof(sector_links)},
+        {&status_links, sizeof(status_links)},
+        {&random_seed, sizeof(random_seed)},
+        // the game's records
+        {players, sizeof(players)},
+        {actors, sizeof(actors)},
+        {spent_queue, sizeof(spent_queue)},
+        {&spent_queue_next, sizeof(spent_queue_next)},
+        // ticks and their inputs
+        {tick_input_queue, sizeof(tick_input_queue)},
+        {input_queue_end, sizeof(input_queue_end)},
+        {tick_inputs, sizeof(tick_inputs)},
+        {&ticks_executed, sizeof(ticks_executed)},
+        {&tick_clock, sizeof(tick_clock)},
+        {&tick_counter, sizeof(tick_counter)},
+        {&tick_random, sizeof(tick_random)},
+        {&paused, sizeof(paused)},
+        // the active settings play reads
+        {&current_volume, sizeof(current_volume)},
+        {&current_level, sizeof(current_level)},
+        {&current_difficulty, sizeof(current_difficulty)},
+        {&game_type, sizeof(game_type)},
+        {&monsters_off, sizeof(monsters_off)},
+        {&respawn_monsters, sizeof(respawn_monsters)},
+        {&respawn_items, sizeof(respawn_items)},
+        {&respawn_inventory, sizeof(respawn_inventory)},
+        {&markers, sizeof(markers)},
+        {&friendly_fire, sizeof(friendly_fire)},
+        {&players_in_game, sizeof(players_in_game)},
+        {&player_chain_head, sizeof(player_chain_head)},
+        {player_chain_next, sizeof(player_chain_next)},
+    };
+    uint64_t hash = 14695981039346656037ull;
+    for (const Block &b : blocks)
+        hash = fnv1a(hash, b.data, b.size);
+    return hash;
+}

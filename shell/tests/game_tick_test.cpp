@@ -1,0 +1,208 @@
+#include "shell_fixture.h"
+#include "script/script.h"
+
+namespace {
+
+const std::vector<std::string> movers = {
+    "actor_tick_sleepers", "actor_tick_projectiles", "actor_tick_transporters",
+    "actor_tick_player_bodies", "actor_tick_fallers", "actor_tick_misc",
+    "actor_tick_active", "sector_tick_effectors", "actor_tick_props",
+    "sector_run_moving_values", "actor_tick_sound_emitters",
+};
+const std::vector<std::string> even_tick_steps = {
+    "sector_tick_wall_effects", "sector_tick_shade_cycles", "sound_update_positions",
+};
+
+std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> out;
+    for (const auto &p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+class GameTickTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        for (int p = 0; p < MAX_PLAYERS; p++)
+            players[p].sprite = -1;
+    }
+    void queue_ticks(int player, int count)
+    {
+        input_queue_end[player] += count;
+    }
+};
+
+TEST_F(GameTickTest, RunsEveryStepInItsFixedOrder)
+{
+    set_chain(2, 1);
+    tick_counter = 1;                   // this tick is even
+    queue_ticks(0, 1);
+    queue_ticks(1, 1);
+    ASSERT_EQ(game_tick(), 0);
+
+    std::vector<std::string> expected = concat({
+        {"actor_tick_player_dummies"},
+        {"player_handle_action_bits", "player_process_tick", "sector_check_player"},
+        {"player_handle_action_bits", "player_process_tick", "sector_check_player"},
+        movers,
+        {"net_check_prediction"},
+        even_tick_steps,
+    });
+    EXPECT_EQ(traced_steps(), expected);
+    EXPECT_EQ(trace_log[1].arg, 0);
+    EXPECT_EQ(trace_log[4].arg, 1);
+    EXPECT_EQ(ticks_executed, 1);
+    EXPECT_EQ(tick_clock, 4);
+    EXPECT_EQ(tick_counter, 2);
+}
+
+TEST_F(GameTickTest, OddTicksSkipTheEverySecondTickSteps)
+{
+    queue_ticks(0, 1);
+    game_tick();                        // tick_counter becomes 1
+    std::vector<std::string> steps = traced_steps();
+    EXPECT_EQ(steps.back(), "net_check_prediction");
+}
+
+TEST_F(GameTickTest, PausedTicksRunOnlyTheActionKeysAndTheRegularSteps)
+{
+    paused = 1;
+    tick_counter = 1;
+    uint32_t seed = random_seed;
+    queue_ticks(0, 1);
+    game_tick();
+    std::vector<std::string> expected = concat({
+        {"player_handle_action_bits", "net_check_prediction"},
+        even_tick_steps,
+    });
+    EXPECT_EQ(traced_steps(), expected);
+    EXPECT_EQ(random_seed, seed);
+    EXPECT_EQ(ticks_executed, 1);
+}
+
+TEST_F(GameTickTest, UnpausedTickDrawsOneRandomNumber)
+{
+    random_seed = 12345;
+    queue_ticks(0, 1);
+    game_tick();
+    EXPECT_EQ(random_seed, 12345u * 27584621u + 1u);
+    EXPECT_EQ(tick_random, int16_t((12345u * 27584621u + 1u) >> 16));
+}
+
+TEST_F(GameTickTest, CopiesTheInputsOfTheTickFromTheQueue)
+{
+    set_chain(2, 1);
+    tick_input_queue[0][0].turn = 5;
+    tick_input_queue[0][1].turn = -7;
+    tick_input_queue[1][0].turn = 9;
+    queue_ticks(0, 2);
+    queue_ticks(1, 2);
+    game_tick();
+    EXPECT_EQ(tick_inputs[0].turn, 5);
+    EXPECT_EQ(tick_inputs[1].turn, -7);
+    game_tick();
+    EXPECT_EQ(tick_inputs[0].turn, 9);
+}
+
+TEST_F(GameTickTest, ASaveRequestIsCarriedOutAtTheNextTick)
+{
+    tick_input_queue[0][0].bits = INPUT_SAVE_REQUEST | (1u << 18) | (3u << 19);
+    queue_ticks(0, 2);
+    game_tick();
+    EXPECT_EQ(save_request_state, 0);
+    EXPECT_STREQ(quote_table[122], "");
+    EXPECT_EQ(tick_inputs[0].bits & INPUT_SAVE_REQUEST, INPUT_SAVE_REQUEST);
+    game_tick();
+    EXPECT_EQ(save_request_slot, 3);
+    EXPECT_EQ(save_request_is_save, 1);
+    EXPECT_EQ(save_request_player, 0);
+    EXPECT_STREQ(quote_table[122], "MULTIPLAYER GAME SAVED");
+    quote_table[122][0] = '\0';
+}
+
+TEST_F(GameTickTest, AFailedLoadRequestLetsTheTickRun)
+{
+    tick_inputs[0].bits = INPUT_SAVE_REQUEST | (2u << 19);
+    queue_ticks(0, 1);
+    EXPECT_EQ(game_tick(), 0);          // no saved game 2 here
+    EXPECT_EQ(ticks_executed, 1);
+    EXPECT_EQ(save_request_is_save, 0);
+}
+
+TEST_F(GameTickTest, RunnerStopsWhenAnyPlayerOfTheChainLacksInput)
+{
+    set_chain(2, 1);
+    queue_ticks(0, 3);
+    queue_ticks(1, 2);
+    EXPECT_EQ(game_run_queued_ticks(), 0);
+    EXPECT_EQ(ticks_executed, 2);
+    EXPECT_EQ(game_run_queued_ticks(), 0);
+    EXPECT_EQ(ticks_executed, 2);
+    queue_ticks(1, 5);
+    game_run_queued_ticks();
+    EXPECT_EQ(ticks_executed, 3);
+    EXPECT_LE(ticks_executed, input_queue_end[0]);
+}
+
+TEST_F(GameTickTest, RunnerHasNoCapOnTheBacklog)
+{
+    queue_ticks(0, 150);
+    game_run_queued_ticks();
+    EXPECT_EQ(ticks_executed, 150);
+}
+
+TEST_F(GameTickTest, AQuittingPlayerLeavesTheChainAndItsBody)
+{
+    set_chain(3, 1);
+    display_player = 1;
+    eng_init_sprite_lists();
+    int16_t body = eng_alloc_sprite(0, STAT_PLAYER);
+    ASSERT_GE(body, 0);
+    players[1].sprite = body;
+    tick_input_queue[0][1].bits = INPUT_QUIT;
+    for (int p = 0; p < 3; p++)
+        queue_ticks(p, 1);
+    game_tick();
+    EXPECT_EQ(player_chain_head, 0);
+    EXPECT_EQ(player_chain_next[0], 2);
+    EXPECT_EQ(display_player, 2);
+    EXPECT_EQ(players_in_game, 2);
+    EXPECT_EQ(connection_count, 1);
+    EXPECT_EQ(players[1].sprite, -1);
+    EXPECT_EQ(sprites[body].status, ENG_FREE_LIST);
+    // the quitter no longer runs
+    for (const TraceEntry &e : trace_log)
+        if (e.step == "player_process_tick")
+            EXPECT_NE(e.arg, 1);
+}
+
+TEST_F(GameTickTest, CountersRunDownAndMessagesGlideToTheirPlace)
+{
+    earthquake_ticks = 2;
+    message_ticks[0] = 1;
+    message_ticks[1] = 3;
+    border_redraw_pending = 0;
+    config.screen_size = 8;
+    message_y = 100;
+    message_target_y = 110;
+    new_game_redraw_ticks = 1;
+    status_bar_redraw = 0;
+    queue_ticks(0, 1);
+    game_tick();
+    EXPECT_EQ(earthquake_ticks, 1);
+    EXPECT_EQ(message_ticks[0], 0);
+    EXPECT_EQ(message_ticks[1], 2);
+    EXPECT_EQ(border_redraw_pending, 1);
+    EXPECT_EQ(message_y, 101);
+    EXPECT_EQ(status_bar_redraw, 1);
+    message_target_y = 200;
+    queue_ticks(0, 1);
+    game_tick();
+    EXPECT_EQ(message_y, 200);
+    message_ticks[1] = 0;
+}
+
+} // namespace

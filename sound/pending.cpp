@@ -1,0 +1,11 @@
+// Stand-ins for sound operations that are still to be built: each does the
+// least that lets the program run and goes when its real code lands.
+#include "sound/sound.h"
+
+int32_t sound_play(int16_t sound) { return -1; }
+void sound_update_positions() {}
+void sound_release_locks() {}
+void music_init_device() {}
+void sound_init_device() {}
+void rts_open_file(const char *name) {}
+int32_t rts_sound_count() { return -1; }
