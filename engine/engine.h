@@ -264,6 +264,7 @@ void eng_call_frame_hook();                  // guarded against re-entry
 
 // engine fatal error: message to the console, video closed, exit code 1
 [[noreturn]] void eng_fatal(const char *message);
+extern void (*eng_fatal_video_close)();      // set once a video mode is up
 
 // ---------------------------------------------------------------------------
 // fixed-point maths (64-bit intermediates, truncating division, arithmetic shifts)
@@ -282,6 +283,7 @@ int32_t eng_dmul_shift(int32_t a, int32_t b, int32_t c, int32_t d, int32_t n);  
 int32_t eng_tmul_shift11(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f);
 int32_t eng_shift_div(int32_t a, int32_t b, int32_t n);         // (a << n) / b
 int32_t eng_sqrt(uint32_t v);                                   // floor of the root
+int64_t eng_isqrt(unsigned __int128 v);                         // the same, for wide values
 int32_t eng_rand();                                             // 0..65535
 inline int32_t eng_sin(int32_t angle) { return sine_table[angle & 2047]; }
 inline int32_t eng_cos(int32_t angle) { return sine_table[(angle + 512) & 2047]; }
@@ -351,6 +353,7 @@ extern int32_t cache_object_count;
 void eng_cache_init(int32_t arena_bytes);
 void eng_cache_alloc(uint8_t **slot, int32_t size, uint8_t *lock);
 void eng_cache_release(uint8_t **slot);      // frees the block the slot owns, if any
+int32_t eng_cache_length(uint8_t **slot);    // length of the block the slot owns, or -1
 
 // ---------------------------------------------------------------------------
 // art

@@ -1,0 +1,132 @@
+#include "engine/tests/fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// 0: a concave L room; 1: a room with a square pillar; 2: a ramp rising
+// toward +x from its first wall (the edge it shares with room 1)
+void fixture()
+{
+    WorldBuilder b;
+    b.add({{{0, 0}, {2048, 0}, {2048, 1024}, {1024, 1024}, {1024, 2048}, {0, 2048}}});
+    b.add({box(2048, 0, 4096, 1024), hole(2800, 400, 3000, 600)});
+    b.add({{{4096, 1024}, {4096, 0}, {6144, 0}, {6144, 1024}}}, 0, -32768);
+    b.build();
+    sectors[2].floor_flags = SURF_SLOPED;
+    sectors[2].floor_slope = -1024;   // 4 z units up per map unit
+}
+
+} // namespace
+
+TEST(EngineSectors, FindSectorWithHints)
+{
+    fixture();
+    const struct { int32_t x, y; int16_t hint, expect; } cases[] = {
+        {100, 100, 0, 0},         // in the hint
+        {500, 1900, 2, 0},        // a wrong hint: the leg of the L
+        {1500, 1500, 0, -1},      // the L's missing corner
+        {2900, 500, 1, -1},       // inside the pillar
+        {2900, 700, -1, 1},       // beside the pillar, from no hint
+        {5000, 500, 1, 2},        // a neighbour of the hint
+        {-5, 10, 0, -1},
+        {9000, 500, 37, -1},      // a hint past the sector count
+    };
+    for (auto c : cases) {
+        int16_t s = c.hint;
+        EXPECT_EQ(eng_find_sector(c.x, c.y, &s), c.expect) << c.x << "," << c.y;
+        EXPECT_EQ(s, c.expect);
+    }
+    EXPECT_EQ(eng_point_in_sector(2900, 500, 1), 0);
+    EXPECT_EQ(eng_point_in_sector(2900, 300, 1), 1);
+    EXPECT_EQ(eng_point_in_sector(10, 10, 1024), 0);
+}
+
+TEST(EngineSectors, RampHeights)
+{
+    fixture();
+    const struct { int32_t x, z; } cases[] = {{4096, 0}, {4608, -2048}, {5120, -4096}, {6144, -8192}};
+    for (auto c : cases)
+        EXPECT_EQ(eng_floor_z_at(2, c.x, 300), c.z) << c.x;
+    // flat unless the sloped bit is set
+    sectors[2].floor_flags = 0;
+    EXPECT_EQ(eng_floor_z_at(2, 5120, 300), 0);
+    int32_t cz, fz;
+    eng_ceiling_floor_z_at(2, 5120, 300, &cz, &fz);
+    EXPECT_EQ(cz, -32768);
+    EXPECT_EQ(fz, 0);
+}
+
+TEST(EngineSectors, TiltFloorThroughAPoint)
+{
+    fixture();
+    // room 1's first wall runs along y = 0; tilt it down to 8192 at y = 1024
+    eng_tilt_floor_through(1, 3000, 1024, 8192);
+    EXPECT_TRUE(sectors[1].floor_flags & SURF_SLOPED);
+    EXPECT_EQ(sectors[1].floor_slope, 2048);
+    EXPECT_EQ(eng_floor_z_at(1, 3000, 1024), 8192);
+    EXPECT_EQ(eng_floor_z_at(1, 2100, 512), 4096);
+    EXPECT_EQ(eng_floor_z_at(1, 2100, 0), 0);
+    // a point on the pivot line leaves the slope alone
+    eng_tilt_floor_through(1, 2500, 0, 999);
+    EXPECT_EQ(sectors[1].floor_slope, 2048);
+}
+
+TEST(EngineSectors, NextSectorByHeight)
+{
+    // a centre room with four neighbours: north, east, south, west in wall order
+    WorldBuilder b;
+    b.add({box(1000, 1000, 2000, 2000)}, 0, -8000);
+    int16_t n = b.add({box(1000, 0, 2000, 1000)}, -2000, -9000);
+    int16_t e = b.add({box(2000, 1000, 3000, 2000)}, 8000, -4000);
+    int16_t s = b.add({box(1000, 2000, 2000, 3000)}, 4000, -9000);
+    int16_t w = b.add({box(0, 1000, 1000, 2000)}, 4000, -4000);
+    b.build();
+    (void)w;
+    const struct { int32_t z, which, dir; int16_t expect; } cases[] = {
+        {0, ENG_BY_FLOORS, ENG_DOWN, s},       // 4000 twice: the first wall wins
+        {0, ENG_BY_FLOORS, ENG_UP, n},
+        {4000, ENG_BY_FLOORS, ENG_DOWN, e},    // strictly greater
+        {8000, ENG_BY_FLOORS, ENG_DOWN, -1},
+        {-4000, ENG_BY_CEILINGS, ENG_UP, n},   // -9000 twice: north comes first
+        {-8000, ENG_BY_CEILINGS, ENG_DOWN, e}, // -4000 twice: east before west
+        {-9000, ENG_BY_CEILINGS, ENG_UP, -1},
+    };
+    for (auto c : cases)
+        EXPECT_EQ(eng_next_sector_by_z(0, c.z, c.which, c.dir), c.expect) << c.z;
+    EXPECT_EQ(eng_next_sector_by_z(-1, 0, ENG_BY_FLOORS, ENG_DOWN), -1);
+}
+
+TEST(EngineSectors, MoveVertexSharedByThreeSectors)
+{
+    // three rooms meeting at (1000, 1000): two above the line, one below
+    WorldBuilder b;
+    b.add({{{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}});
+    b.add({{{1000, 0}, {2000, 0}, {2000, 1000}, {1000, 1000}}});
+    b.add({{{0, 1000}, {1000, 1000}, {2000, 1000}, {2000, 2000}, {0, 2000}}});
+    b.build();
+    int16_t w = -1;
+    for (int16_t i = 0; i < num_walls && w < 0; i++)
+        if (walls[i].x == 1000 && walls[i].y == 1000)
+            w = i;
+    ASSERT_GE(w, 0);
+    eng_move_vertex(w, 1100, 900);
+    int moved = 0;
+    for (int16_t i = 0; i < num_walls; i++) {
+        EXPECT_FALSE(walls[i].x == 1000 && walls[i].y == 1000) << i;
+        moved += walls[i].x == 1100 && walls[i].y == 900;
+    }
+    EXPECT_EQ(moved, 3);
+    EXPECT_EQ(walls[0].x, 0);   // nothing else moved
+}
+
+TEST(EngineSectors, BoxTouchesWall)
+{
+    fixture();
+    int16_t first = sectors[0].first_wall;   // (0, 0) to (2048, 0)
+    EXPECT_EQ(eng_box_touches_wall(1000, 200, 256, first), 1);
+    EXPECT_EQ(eng_box_touches_wall(1000, 300, 256, first), 0);
+    EXPECT_EQ(eng_box_touches_wall(2200, 100, 144, first), 0);   // past its end
+    EXPECT_EQ(eng_box_touches_wall(2100, 100, 144, first), 1);
+    EXPECT_EQ(eng_box_touches_wall(0, 0, 10, -1), 0);
+}
