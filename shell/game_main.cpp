@@ -26,6 +26,7 @@ static void wait_for_key_press()
 
 void game_main_prepare(int argc, char **argv)
 {
+    eng_frame_hook = net_frame_hook;
     shell_trace("setvmode", 3);
     setvmode(3);
     char blanks[81];
@@ -218,7 +219,6 @@ FrameResult game_frame()
 
 int game_main(int argc, char **argv)
 {
-    eng_frame_hook = net_frame_hook;
     game_main_prepare(argc, argv);
     for (;;) {
         if (!game_outer_pass())

@@ -45,6 +45,12 @@ static void draw_centred(int32_t x, int32_t y, int32_t zoom, int16_t tile)
                          eng_screen_width - 1, eng_screen_height - 1);
 }
 
+static void play(int16_t sound)
+{
+    shell_trace("sound_play", sound);
+    sound_play(sound);
+}
+
 static void fill_and_flip()
 {
     eng_fill_window(0);
@@ -122,7 +128,7 @@ void game_title_sequence()
         draw_full(2493);
         if (c > 120 && c < 180) {
             if (stage == 0) {
-                sound_play(14);
+                play(14);
                 stage = 1;
             }
             draw_centred(160, 104, (c - 120) << 10, 2497);
@@ -131,7 +137,7 @@ void game_title_sequence()
         }
         if (c > 220 && c < 250) {
             if (stage == 1) {
-                sound_play(14);
+                play(14);
                 stage = 2;
             }
             draw_centred(160, 104, 61440, 2497);
@@ -142,12 +148,12 @@ void game_title_sequence()
         if (c >= 280 && c < 395) {
             draw_centred(160, 151, (410 - c) << 12, 2502);
             if (stage == 2) {
-                sound_play(244);
+                play(244);
                 stage = 3;
             }
         } else if (c >= 395) {
             if (stage == 3) {
-                sound_play(14);
+                play(14);
                 stage = 4;
             }
             draw_centred(160, 151, 61440, 2502);
@@ -168,7 +174,7 @@ void game_title_sequence()
     eng_clear_permanent_tiles();
     fill_and_flip();
     set_palette(PLAYER_PALETTE_BASE);
-    sound_play(213);
+    play(213);
     fade(0);
     eng_fill_window(0);
 }

@@ -7,6 +7,7 @@
 #include "level/level.h"
 #include "screen/screen.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
