@@ -206,3 +206,41 @@ TEST_F(GameTickTest, CountersRunDownAndMessagesGlideToTheirPlace)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ShellTest, StateHashFollowsTheSimulationNotTheClocks)
+{
+    random_seed = 99;
+    uint64_t start = game_state_hash();
+    EXPECT_EQ(game_state_hash(), start);
+    game_clock.store(500);
+    sample_clock = 496;
+    EXPECT_EQ(game_state_hash(), start);
+
+    input_queue_end[0] = 1;
+    uint64_t queued = game_state_hash();
+    EXPECT_NE(queued, start);
+    game_tick();
+    uint64_t after = game_state_hash();
+    EXPECT_NE(after, queued);
+
+    // the same tick from the same state gives the same hash
+    random_seed = 99;
+    ticks_executed = 0;
+    tick_clock = 0;
+    tick_counter = 0;
+    tick_random = 0;
+    std::memset(tick_inputs, 0, sizeof(tick_inputs));
+    game_tick();
+    EXPECT_EQ(game_state_hash(), after);
+
+    sprites[5].x ^= 1;
+    EXPECT_NE(game_state_hash(), after);
+    sprites[5].x ^= 1;
+    actors[7].t[2] = 1;
+    EXPECT_NE(game_state_hash(), after);
+    actors[7].t[2] = 0;
+}
+
+} // namespace
