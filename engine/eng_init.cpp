@@ -5,8 +5,6 @@ void eng_init()
 {
     eng_init_sprite_lists();
     eng_mode_count = 0;
-    for (int32_t t = 0; t < ENG_MAX_TILES; t++)
-        tile_pixels[t] = nullptr;
     eng_load_tables("tables.dat");
     eng_load_palette("palette.dat");
 }

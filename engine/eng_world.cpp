@@ -5,6 +5,22 @@
 
 WorldGeometry eng_world;
 SpriteRecord sprites[ENG_MAX_SPRITES];
+
+bool eng_is_movable_offset(int64_t offset)
+{
+    constexpr int64_t sector_bytes = int64_t(sizeof(SectorRecord)) * ENG_MAX_SECTORS;
+    constexpr int64_t wall_bytes = int64_t(sizeof(WallRecord)) * ENG_MAX_WALLS;
+    static_assert(offsetof(WorldGeometry, walls) == sector_bytes);
+    if (offset >= 0 && offset < sector_bytes) {
+        int64_t field = offset % int64_t(sizeof(SectorRecord));
+        return field == offsetof(SectorRecord, ceiling_z) || field == offsetof(SectorRecord, floor_z);
+    }
+    if (offset >= sector_bytes && offset < sector_bytes + wall_bytes) {
+        int64_t field = (offset - sector_bytes) % int64_t(sizeof(WallRecord));
+        return field == offsetof(WallRecord, x) || field == offsetof(WallRecord, y);
+    }
+    return false;
+}
 int16_t num_sectors;
 int16_t num_walls;
 

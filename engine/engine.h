@@ -196,6 +196,9 @@ struct WorldGeometry {
 };
 
 extern WorldGeometry eng_world;
+// whether a byte offset from the start of the sector array names a sector's
+// ceiling_z or floor_z or a wall's x or y (the values that may be moved)
+bool eng_is_movable_offset(int64_t offset);
 inline constexpr auto &sectors = eng_world.sectors;
 inline constexpr auto &walls = eng_world.walls;
 extern SpriteRecord sprites[ENG_MAX_SPRITES];

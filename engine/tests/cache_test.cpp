@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+// the cache writes to its owners' slots long after a test: keep them alive
+namespace {
+uint8_t *a, *b, *c, *d, *e, *f, *g;
+uint8_t lock_a, lock_b, lock_c, lock_d, lock_e, lock_f, lock_g;
+} // namespace
+
 TEST(EngineCache, EvictionClearsTheOwnerAndSparesPermanentLocks)
 {
     eng_cache_init(4096);
-    uint8_t *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
-    uint8_t lock_a = 200, lock_b = 5, lock_c = 5, lock_d = 1;
+    lock_a = 200, lock_b = 5, lock_c = 5, lock_d = 1;
     eng_cache_alloc(&a, 1024, &lock_a);
     eng_cache_alloc(&b, 1024, &lock_b);
     eng_cache_alloc(&c, 1024, &lock_c);
@@ -14,22 +19,19 @@ TEST(EngineCache, EvictionClearsTheOwnerAndSparesPermanentLocks)
     ASSERT_TRUE(a && b && c && d);
     EXPECT_EQ(cache_object_count, 4);
     // the lowest lock goes first
-    uint8_t *e = nullptr;
-    uint8_t lock_e = 1;
+    lock_e = 1;
     eng_cache_alloc(&e, 1024, &lock_e);
     EXPECT_EQ(d, nullptr);
     EXPECT_NE(e, nullptr);
     // on a tie of locks the oldest goes; the game may change a lock at any time
     lock_e = 9;
-    uint8_t *f = nullptr;
-    uint8_t lock_f = 9;
+    lock_f = 9;
     eng_cache_alloc(&f, 1024, &lock_f);
     EXPECT_EQ(b, nullptr);
     EXPECT_NE(c, nullptr);
     EXPECT_NE(a, nullptr);
     // a block needing the whole arena evicts everything but the permanent one
-    uint8_t *g = nullptr;
-    uint8_t lock_g = 1;
+    lock_g = 1;
     eng_cache_alloc(&g, 3072, &lock_g);
     EXPECT_NE(a, nullptr);
     EXPECT_EQ(c, nullptr);
@@ -48,10 +50,9 @@ TEST(EngineCache, EvictionClearsTheOwnerAndSparesPermanentLocks)
 TEST(EngineCache, ReallocatingASlotReplacesItsBlock)
 {
     eng_cache_init(4096);
-    uint8_t *a = nullptr;
-    uint8_t lock = 200;
-    eng_cache_alloc(&a, 2048, &lock);
-    eng_cache_alloc(&a, 3000, &lock);   // would not fit beside the old block
+    lock_a = 200;
+    eng_cache_alloc(&a, 2048, &lock_a);
+    eng_cache_alloc(&a, 3000, &lock_a);   // would not fit beside the old block
     EXPECT_NE(a, nullptr);
     EXPECT_EQ(cache_object_count, 1);
     EXPECT_EQ(eng_cache_length(&a), 3000);
@@ -63,11 +64,9 @@ TEST(EngineCache, ReallocatingASlotReplacesItsBlock)
 TEST(EngineCacheDeath, NothingToEvictIsFatal)
 {
     eng_cache_init(4096);
-    uint8_t *a = nullptr, *b = nullptr;
-    uint8_t lock_a = 255, lock_b = 200;
+    lock_a = 255, lock_b = 200;
     eng_cache_alloc(&a, 2048, &lock_a);
     eng_cache_alloc(&b, 1024, &lock_b);
-    uint8_t *c = nullptr;
-    uint8_t lock_c = 1;
+    lock_c = 1;
     EXPECT_EXIT(eng_cache_alloc(&c, 2048, &lock_c), testing::ExitedWithCode(1), "");
 }

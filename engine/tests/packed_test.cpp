@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -53,7 +54,7 @@ TEST(EnginePacked, RoundTripsOverSavedGameShapes)
         std::string bytes = pack(in.data(), s.size, s.count);
         std::vector<uint8_t> out(in.size() + 8, 0xAB);
         EXPECT_EQ(unpack(bytes, out.data(), s.size, s.count), int32_t(in.size())) << s.size << "x" << s.count;
-        EXPECT_EQ(std::memcmp(in.data(), out.data(), in.size()), 0);
+        EXPECT_TRUE(std::equal(in.begin(), in.end(), out.begin()));
         for (size_t i = in.size(); i < out.size(); i++)
             EXPECT_EQ(out[i], 0xAB);   // nothing past size x count
     }

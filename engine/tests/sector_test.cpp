@@ -130,3 +130,17 @@ TEST(EngineSectors, BoxTouchesWall)
     EXPECT_EQ(eng_box_touches_wall(2100, 100, 144, first), 1);
     EXPECT_EQ(eng_box_touches_wall(0, 0, 10, -1), 0);
 }
+
+TEST(EngineSectors, MovableOffsetsIntoTheWorld)
+{
+    auto off = [](const void *p) { return reinterpret_cast<const uint8_t *>(p) - reinterpret_cast<const uint8_t *>(&eng_world); };
+    EXPECT_TRUE(eng_is_movable_offset(off(&sectors[0].ceiling_z)));
+    EXPECT_TRUE(eng_is_movable_offset(off(&sectors[1023].floor_z)));
+    EXPECT_TRUE(eng_is_movable_offset(off(&walls[0].x)));
+    EXPECT_TRUE(eng_is_movable_offset(off(&walls[8191].y)));
+    EXPECT_FALSE(eng_is_movable_offset(off(&sectors[5].lotag)));
+    EXPECT_FALSE(eng_is_movable_offset(off(&walls[3].next_point)));
+    EXPECT_FALSE(eng_is_movable_offset(off(&sectors[0].floor_z) + 1));
+    EXPECT_FALSE(eng_is_movable_offset(-4));
+    EXPECT_FALSE(eng_is_movable_offset(int64_t(sizeof eng_world)));
+}

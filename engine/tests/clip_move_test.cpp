@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include "engine/tests/clip_fixture.h"
+
+namespace {
+
+constexpr int32_t EYE = -10240;        // a player's eye over a floor at 0
+constexpr int32_t UNIT = 16384;        // velocity of one map unit a tick
+
+// two rooms side by side, A left of B, joined along x = 2048
+struct TwoRooms {
+    int16_t a, b, portal;
+    TwoRooms(int32_t b_floor = 0, int32_t b_ceiling = -32768)
+    {
+        WorldBuilder wb;
+        a = wb.add({box(0, 0, 2048, 2048)}, 0, -32768);
+        b = wb.add({box(2048, 0, 4096, 2048)}, b_floor, b_ceiling);
+        wb.build();
+        clip_reset_tiles();
+        portal = clip_wall_at(a, 2048, 0);
+    }
+};
+
+struct PortalCase {
+    const char *name;
+    int32_t b_floor, b_ceiling;
+    int16_t flags;
+    int32_t floor_dist;
+    int32_t mask;
+    bool blocked;
+};
+
+class MovePortal : public ::testing::TestWithParam<PortalCase> {};
+
+TEST_P(MovePortal, CrossesOrStopsAtTheOpening)
+{
+    const PortalCase &c = GetParam();
+    TwoRooms w(c.b_floor, c.b_ceiling);
+    clip_set_portal_flags(w.portal, c.flags);
+    int32_t x = 1800, y = 1024;
+    int16_t sector = w.a;
+    int32_t r = eng_move_with_collision(&x, &y, EYE, &sector, 600 * UNIT, 0, 164, 1024,
+                                        c.floor_dist, c.mask);
+    if (c.blocked) {
+        EXPECT_EQ(r, HIT_WALL + w.portal);
+        EXPECT_LE(x, 2048 - 164);
+        EXPECT_GE(x, 2048 - 164 - 3);
+        EXPECT_EQ(sector, w.a);
+    } else {
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(x, 2400);
+        EXPECT_EQ(sector, w.b);
+    }
+    EXPECT_EQ(y, 1024);
+}
+
+// the eye is 10240 above the floor; the far floor must stay floor_dist below it
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MovePortal,
+    ::testing::Values(PortalCase{"plain", 0, -32768, 0, 5120, CLIP_MOVE, false},
+                      PortalCase{"force_field", 0, -32768, 0x55, 5120, CLIP_MOVE, true},
+                      PortalCase{"blocking_flag_not_in_mask", 0, -32768, 0x1, 5120, CLIP_RAY, false},
+                      PortalCase{"step_4000_fd5120", -4000, -32768, 0, 5120, CLIP_MOVE, false},
+                      PortalCase{"step_7000_fd5120", -7000, -32768, 0, 5120, CLIP_MOVE, true},
+                      PortalCase{"step_7000_fd1024", -7000, -32768, 0, 1024, CLIP_MOVE, false},
+                      PortalCase{"step_9500_fd1024", -9500, -32768, 0, 1024, CLIP_MOVE, true},
+                      PortalCase{"low_lintel", 0, EYE + 512, 0, 5120, CLIP_MOVE, true},
+                      PortalCase{"closed_door", EYE - 4096, EYE - 4096, 0, 5120, CLIP_MOVE, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Move, SlidesAlongACorridorKeepingTheTangentialMotion)
+{
+    WorldBuilder wb;
+    int16_t s = wb.add({box(0, 0, 8192, 512)});
+    wb.build();
+    clip_reset_tiles();
+    int32_t x = 256, y = 256;
+    int16_t sector = s;
+    int32_t r = eng_move_with_collision(&x, &y, -4096, &sector, 100 * UNIT, 300 * UNIT, 128, 1024,
+                                        1024, CLIP_MOVE);
+    EXPECT_EQ(r, HIT_WALL + clip_wall_at(s, 8192, 512));
+    EXPECT_NEAR(x, 356, 1);
+    EXPECT_LE(y, 512 - 128);
+    EXPECT_GE(y, 512 - 128 - 3);
+
+    // pressing on along the wall keeps moving
+    r = eng_move_with_collision(&x, &y, -4096, &sector, 500 * UNIT, 50 * UNIT, 128, 1024, 1024,
+                                CLIP_MOVE);
+    EXPECT_NEAR(x, 856, 1);
+    EXPECT_LE(y, 512 - 128);
+}
+
+TEST(Move, AMoverTooNearAWallGetsNoNearer)
+{
+    WorldBuilder wb;
+    int16_t s = wb.add({box(0, 0, 2048, 2048)});
+    wb.build();
+    clip_reset_tiles();
+    int32_t x = 50, y = 1024;
+    int16_t sector = s;
+    int32_t r = eng_move_with_collision(&x, &y, -4096, &sector, -100 * UNIT, 20 * UNIT, 128, 1024,
+                                        1024, CLIP_MOVE);
+    EXPECT_EQ(r, HIT_WALL + clip_wall_at(s, 0, 2048));
+    EXPECT_GE(x, 50);
+    EXPECT_NEAR(y, 1044, 1);
+}
+
+struct SpriteCase {
+    const char *name;
+    int16_t cstat;
+    int32_t sprite_z;
+    int32_t mask;
+    bool blocks;
+};
+
+class MoveSprite : public ::testing::TestWithParam<SpriteCase> {};
+
+TEST_P(MoveSprite, BlocksByMaskAndHeight)
+{
+    const SpriteCase &c = GetParam();
+    TwoRooms w;
+    // 2048 tall, a blocking square of half size 128
+    int16_t spr = clip_add_sprite(w.a, 1500, 1024, c.sprite_z, c.cstat);
+    int32_t x = 1000, y = 1024;
+    int16_t sector = w.a;
+    int32_t r = eng_move_with_collision(&x, &y, -4096, &sector, 800 * UNIT, 0, 128, 1024, 5120,
+                                        c.mask);
+    if (c.blocks) {
+        EXPECT_EQ(r, HIT_SPRITE + spr);
+        EXPECT_LE(x, 1500 - 256);
+        EXPECT_GE(x, 1500 - 256 - 3);
+    } else {
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(x, 1800);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MoveSprite,
+    ::testing::Values(SpriteCase{"face_blocking", 0x101, 0, CLIP_MOVE, true},
+                      SpriteCase{"mask_zero", 0x101, 0, 0, false},
+                      SpriteCase{"ray_bit_only", 0x100, 0, CLIP_MOVE, false},
+                      SpriteCase{"above_the_mover", 0x101, -8000, CLIP_MOVE, false},
+                      SpriteCase{"wall_aligned_across", 0x111, 0, CLIP_MOVE, true},
+                      SpriteCase{"floor_aligned_at_body_height", 0x21, -2000, CLIP_MOVE, true},
+                      SpriteCase{"floor_aligned_underfoot", 0x21, 1500, CLIP_MOVE, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Move, IgnoresTheMoversOwnSprite)
+{
+    TwoRooms w;
+    clip_add_sprite(w.a, 1000, 1024, 0, 0x101);
+    int32_t x = 1000, y = 1024;
+    int16_t sector = w.a;
+    EXPECT_EQ(eng_move_with_collision(&x, &y, -4096, &sector, 200 * UNIT, 0, 128, 1024, 5120,
+                                      CLIP_MOVE),
+              0);
+    EXPECT_EQ(x, 1200);
+}
+
+TEST(Move, StepIsVelocityShiftedBy14)
+{
+    TwoRooms w;
+    const struct {
+        int32_t vel, moved;
+    } cases[] = {{100 * 8192, 50}, {-100 * 8192, -50}, {-8192, -1}, {16383, 0}};
+    for (const auto &c : cases) {
+        int32_t x = 1000, y = 1000;
+        int16_t sector = w.a;
+        EXPECT_EQ(eng_move_with_collision(&x, &y, -4096, &sector, c.vel, 0, 192, 1024, 1024,
+                                          CLIP_MOVE),
+                  0);
+        EXPECT_EQ(x, 1000 + c.moved) << c.vel;
+        EXPECT_EQ(y, 1000);
+    }
+}
+
+TEST(Move, CrossesSeveralPortalsInOneMove)
+{
+    WorldBuilder wb;
+    int16_t a = wb.add({box(0, 0, 2048, 2048)});
+    wb.add({box(2048, 0, 2560, 2048)});
+    int16_t c = wb.add({box(2560, 0, 6000, 2048)});
+    wb.build();
+    clip_reset_tiles();
+    int32_t x = 1000, y = 900;
+    int16_t sector = a;
+    EXPECT_EQ(eng_move_with_collision(&x, &y, -4096, &sector, 3000 * UNIT, 100 * UNIT, 8, 1024,
+                                      1024, CLIP_RAY),
+              0);
+    EXPECT_EQ(x, 4000);
+    EXPECT_EQ(sector, c);
+}
+
+TEST(Move, FastProjectilesNeverLeaveTheRoom)
+{
+    WorldBuilder wb;
+    int16_t s = wb.add({{{1024, 0}, {3072, 0}, {4096, 1024}, {4096, 3072}, {3072, 4096},
+                         {1024, 4096}, {0, 3072}, {0, 1024}},
+                        hole(1800, 1800, 2300, 2300)});
+    wb.build();
+    clip_reset_tiles();
+    uint32_t seed = 99;
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    int32_t escaped = 0;
+    for (int i = 0; i < 2000; i++) {
+        int32_t x = int32_t(next() % 4096), y = int32_t(next() % 4096);
+        if (!eng_point_in_sector(x, y, s))
+            continue;
+        int32_t a = int32_t(next() & 2047);
+        int16_t sector = s;
+        for (int tick = 0; tick < 4; tick++) {
+            eng_move_with_collision(&x, &y, -4096, &sector, eng_cos(a) * 1000, eng_sin(a) * 1000,
+                                    8, 1024, 1024, CLIP_RAY);
+            if (!eng_point_in_sector(x, y, s) || sector != s)
+                escaped++;
+            a = (a + 300) & 2047;
+        }
+    }
+    EXPECT_EQ(escaped, 0);
+}
+
+struct PushCase {
+    const char *name;
+    int32_t width;
+    int32_t x;
+    int32_t result;
+};
+
+class PushOut : public ::testing::TestWithParam<PushCase> {};
+
+TEST_P(PushOut, ClearsTheWallDistanceOrReportsStuck)
+{
+    const PushCase &c = GetParam();
+    WorldBuilder wb;
+    int16_t s = wb.add({box(0, 0, c.width, 2048)});
+    wb.build();
+    clip_reset_tiles();
+    int32_t x = c.x, y = 1024;
+    int16_t sector = s;
+    EXPECT_EQ(eng_push_out(&x, &y, -4096, &sector, 128, 1024, 1024, CLIP_MOVE), c.result);
+    EXPECT_EQ(y, 1024);
+    EXPECT_EQ(sector, s);
+    if (c.result == 1) {
+        EXPECT_GE(x, 128);
+        EXPECT_LE(x, c.width - 128);
+    } else {
+        EXPECT_EQ(x, c.x);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PushOut,
+                         ::testing::Values(PushCase{"closet", 200, 100, -1},
+                                           PushCase{"near_left_wall", 2048, 50, 1},
+                                           PushCase{"near_right_wall", 2048, 2000, 1},
+                                           PushCase{"clear", 2048, 1024, 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
