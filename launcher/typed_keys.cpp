@@ -1,0 +1,59 @@
+// Keys from the window's key-down events: the typed-character queue of text
+// entry and the key test of waits that have no time limit of their own.
+// Both are fed by the driver's event pump on the main thread.
+#include "launcher/launcher.h"
+#include "buildsource/sdl_driver.h"
+#include <SDL.h>
+
+constexpr int32_t TYPED_QUEUE_SIZE = 64;
+static uint8_t typed_queue[TYPED_QUEUE_SIZE];
+static int32_t typed_head, typed_tail;     // read at head, write at tail
+static int32_t any_key_seen;
+
+void kb_on_key_down(int32_t sym, int32_t unicode)
+{
+    if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_SPACE || sym == SDLK_ESCAPE)
+        any_key_seen = 1;
+
+    int32_t c = 0;
+    if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)
+        c = 13;
+    else if (sym == SDLK_ESCAPE)
+        c = 27;
+    else if (sym == SDLK_BACKSPACE)
+        c = 8;
+    else if (unicode >= 32 && unicode < 127)
+        c = unicode;
+    else if (unicode == 0 && sym >= 32 && sym < 127)
+        c = sym;   // no translation: the unshifted key
+    if (c == 0)
+        return;
+    int32_t next = (typed_tail + 1) % TYPED_QUEUE_SIZE;
+    if (next == typed_head)
+        return;    // full: drop the newest
+    typed_queue[typed_tail] = uint8_t(c);
+    typed_tail = next;
+}
+
+int32_t kb_get_typed_char()
+{
+    if (typed_head == typed_tail)
+        return 0;
+    int32_t c = typed_queue[typed_head];
+    typed_head = (typed_head + 1) % TYPED_QUEUE_SIZE;
+    return c;
+}
+
+void kb_clear_typed_chars()
+{
+    typed_head = typed_tail = 0;
+}
+
+int32_t kb_test_any_key()
+{
+    // waits of this kind do not flip pages, so they pump the events themselves
+    sdl_pump_events();
+    int32_t seen = any_key_seen;
+    any_key_seen = 0;
+    return seen;
+}
