@@ -129,6 +129,11 @@ TEST(EngineSectors, BoxTouchesWall)
     EXPECT_EQ(eng_box_touches_wall(2200, 100, 144, first), 0);   // past its end
     EXPECT_EQ(eng_box_touches_wall(2100, 100, 144, first), 1);
     EXPECT_EQ(eng_box_touches_wall(0, 0, 10, -1), 0);
+    // a diagonal wall: the boxes overlap its extent, only one meets it
+    walls[first].x = 0, walls[first].y = 0;
+    walls[walls[first].next_point].x = 1000, walls[walls[first].next_point].y = 1000;
+    EXPECT_EQ(eng_box_touches_wall(800, 100, 100, first), 0);
+    EXPECT_EQ(eng_box_touches_wall(800, 650, 100, first), 1);
 }
 
 TEST(EngineSectors, MovableOffsetsIntoTheWorld)
