@@ -15,9 +15,6 @@ std::string tile_file[ENG_MAX_TILES];
 int32_t tile_offset[ENG_MAX_TILES];
 int16_t file_size_x[ENG_MAX_TILES], file_size_y[ENG_MAX_TILES];
 
-int32_t get_i32(const uint8_t *p) { return int32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
-int16_t get_i16(const uint8_t *p) { return int16_t(p[0] | p[1] << 8); }
-
 int32_t tile_bytes(int32_t t)
 {
     if (tile_size_x[t] <= 0 || tile_size_y[t] <= 0)
@@ -39,11 +36,11 @@ bool read_art_header(const std::string &name, int32_t handle, std::vector<bool> 
         art_error(name, "is not an art file");
         return false;
     }
-    if (get_i32(head + 4) != ENG_ART_VERSION) {
+    if (int32_t(eng_get_u32(head + 4)) != ENG_ART_VERSION) {
         art_error(name, "has an unknown version");
         return false;
     }
-    int32_t first = get_i32(head + 8), last = get_i32(head + 12);
+    int32_t first = int32_t(eng_get_u32(head + 8)), last = int32_t(eng_get_u32(head + 12));
     if (first < 0 || last < first || last >= ENG_MAX_TILES) {
         art_error(name, "has a bad tile range");
         return false;
@@ -56,8 +53,8 @@ bool read_art_header(const std::string &name, int32_t handle, std::vector<bool> 
     }
     int64_t offset = 16 + int64_t(n) * 8;
     for (int32_t i = 0; i < n; i++) {
-        int16_t sx = get_i16(&table[size_t(i) * 2]);
-        int16_t sy = get_i16(&table[size_t(n) * 2 + size_t(i) * 2]);
+        int16_t sx = int16_t(eng_get_u16(&table[size_t(i) * 2]));
+        int16_t sy = int16_t(eng_get_u16(&table[size_t(n) * 2 + size_t(i) * 2]));
         if (sx < 0 || sy < 0 || sx > MAX_TILE_SIDE || sy > MAX_TILE_SIDE || defined[size_t(first + i)]) {
             art_error(name, "has a bad tile entry");
             return false;
@@ -72,9 +69,9 @@ bool read_art_header(const std::string &name, int32_t handle, std::vector<bool> 
     for (int32_t i = 0; i < n; i++) {
         int32_t t = first + i;
         defined[size_t(t)] = true;
-        tile_size_x[t] = get_i16(&table[size_t(i) * 2]);
-        tile_size_y[t] = get_i16(&table[size_t(n) * 2 + size_t(i) * 2]);
-        tile_anim[t] = get_i32(&table[size_t(n) * 4 + size_t(i) * 4]);
+        tile_size_x[t] = int16_t(eng_get_u16(&table[size_t(i) * 2]));
+        tile_size_y[t] = int16_t(eng_get_u16(&table[size_t(n) * 2 + size_t(i) * 2]));
+        tile_anim[t] = int32_t(eng_get_u32(&table[size_t(n) * 4 + size_t(i) * 4]));
         file_size_x[t] = tile_size_x[t];
         file_size_y[t] = tile_size_y[t];
         tile_file[t] = name;

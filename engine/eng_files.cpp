@@ -64,8 +64,6 @@ bool read_exact(int fd, int64_t offset, void *buf, size_t len)
     return true;
 }
 
-uint32_t get_u32(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-
 // parses the directory; a message on failure
 const char *read_directory(int fd, Group &g)
 {
@@ -76,9 +74,9 @@ const char *read_directory(int fd, Group &g)
     uint8_t head[12];
     if (file_size < 12 || !read_exact(fd, 0, head, 12) || std::memcmp(head, "QGRP", 4) != 0)
         return "is not a group file";
-    if (get_u32(head + 4) != 1)
+    if (eng_get_u32(head + 4) != 1)
         return "has an unknown version";
-    uint32_t count = get_u32(head + 8);
+    uint32_t count = eng_get_u32(head + 8);
     if (count > 65535)
         return "has a damaged directory";
     // the directory is at most count * 72 bytes; read what the file holds of it
@@ -95,7 +93,7 @@ const char *read_directory(int fd, Group &g)
             return "has a damaged directory";
         std::string name(reinterpret_cast<const char *>(&dir[at]), len);
         at += len;
-        GroupEntry e{get_u32(&dir[at]), get_u32(&dir[at + 4])};
+        GroupEntry e{eng_get_u32(&dir[at]), eng_get_u32(&dir[at + 4])};
         at += 8;
         if (int64_t(e.offset) + e.size > file_size)
             return "has an entry outside the file";

@@ -8,9 +8,6 @@ namespace {
 
 constexpr size_t HEAD = 24;
 
-uint16_t get_u16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
-int32_t get_i32(const uint8_t *p) { return int32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
-
 struct MapData {
     int32_t x, y, z;
     int16_t angle, sector;
@@ -26,18 +23,18 @@ const char *parse(const std::vector<uint8_t> &d, MapData &m)
 {
     if (d.size() < HEAD + 2 || std::memcmp(d.data(), "QMAP", 4) != 0)
         return "is not a map";
-    if (get_i32(&d[4]) != ENG_MAP_VERSION)
+    if (int32_t(eng_get_u32(&d[4])) != ENG_MAP_VERSION)
         return "is not a version 7 map";
-    m.x = get_i32(&d[8]);
-    m.y = get_i32(&d[12]);
-    m.z = get_i32(&d[16]);
-    m.angle = int16_t(get_u16(&d[20]));
-    m.sector = int16_t(get_u16(&d[22]));
+    m.x = int32_t(eng_get_u32(&d[8]));
+    m.y = int32_t(eng_get_u32(&d[12]));
+    m.z = int32_t(eng_get_u32(&d[16]));
+    m.angle = int16_t(eng_get_u16(&d[20]));
+    m.sector = int16_t(eng_get_u16(&d[22]));
     size_t at = HEAD;
     auto read_records = [&](auto &out, size_t limit) {
         if (at + 2 > d.size())
             return false;
-        size_t n = get_u16(&d[at]);
+        size_t n = eng_get_u16(&d[at]);
         at += 2;
         using T = typename std::decay_t<decltype(out)>::value_type;
         if (n > limit || at + n * sizeof(T) > d.size())

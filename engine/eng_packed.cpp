@@ -16,8 +16,6 @@ constexpr int MAX_LITERALS = 128;
 constexpr int WINDOW = 65535;
 constexpr int HASH_BITS = 14;
 
-uint32_t get_u32(const uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-
 void put_u32(uint8_t *p, uint32_t v)
 {
     p[0] = uint8_t(v);
@@ -166,9 +164,9 @@ int32_t read_block(void *buffer, int32_t element_size, int32_t count, Reader rea
     uint8_t head[HEADER];
     if (read(head, HEADER) != HEADER || std::memcmp(head, "QPAK", 4) != 0)
         return -1;
-    if (get_u32(head + 4) != uint32_t(element_size) || get_u32(head + 8) != uint32_t(count))
+    if (eng_get_u32(head + 4) != uint32_t(element_size) || eng_get_u32(head + 8) != uint32_t(count))
         return -1;
-    uint32_t packed = get_u32(head + 12);
+    uint32_t packed = eng_get_u32(head + 12);
     if (packed > bound(n))
         return -1;
     std::vector<uint8_t> in(packed), raw(n);
@@ -177,7 +175,7 @@ int32_t read_block(void *buffer, int32_t element_size, int32_t count, Reader rea
     if (!decompress(in.data(), packed, raw.data(), n))
         return -1;
     delta_decode(raw.data(), n, size_t(element_size));
-    if (adler32(raw.data(), n) != get_u32(head + 16))
+    if (adler32(raw.data(), n) != eng_get_u32(head + 16))
         return -1;
     if (n > 0)
         std::memcpy(buffer, raw.data(), n);

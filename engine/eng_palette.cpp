@@ -17,9 +17,6 @@ namespace {
 
 constexpr int32_t TABLES_SIZE = 8 + 2048 * 2 + 2049 * 2 + 256 * 8 + 256 * 6;
 
-int32_t get_i32(const uint8_t *p) { return int32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
-int16_t get_i16(const uint8_t *p) { return int16_t(p[0] | p[1] << 8); }
-
 // the whole file, or empty when missing
 std::vector<uint8_t> read_whole(const char *name)
 {
@@ -57,11 +54,11 @@ uint8_t nearest_colour(int32_t r, int32_t g, int32_t b)
 int32_t eng_load_palette(const char *name)
 {
     std::vector<uint8_t> d = read_whole(name);
-    if (d.size() < 778 || std::memcmp(d.data(), "QPAL", 4) != 0 || get_i32(&d[4]) != 1) {
+    if (d.size() < 778 || std::memcmp(d.data(), "QPAL", 4) != 0 || int32_t(eng_get_u32(&d[4])) != 1) {
         std::printf("Palette file %s is missing or damaged.\n", name);
         return -1;
     }
-    int32_t levels = get_i16(&d[776]);
+    int32_t levels = int16_t(eng_get_u16(&d[776]));
     if (levels < 1 || levels > ENG_MAX_SHADES || d.size() != 778 + size_t(levels) * 256 + 65536) {
         std::printf("Palette file %s is damaged.\n", name);
         return -1;
@@ -82,15 +79,15 @@ int32_t eng_load_palette(const char *name)
 int32_t eng_load_tables(const char *name)
 {
     std::vector<uint8_t> d = read_whole(name);
-    if (d.size() != TABLES_SIZE || std::memcmp(d.data(), "QTAB", 4) != 0 || get_i32(&d[4]) != 1) {
+    if (d.size() != TABLES_SIZE || std::memcmp(d.data(), "QTAB", 4) != 0 || int32_t(eng_get_u32(&d[4])) != 1) {
         std::printf("Table file %s is missing or damaged.\n", name);
         return -1;
     }
     const uint8_t *p = &d[8];
     for (int32_t i = 0; i < 2048; i++, p += 2)
-        sine_table[i] = get_i16(p);
+        sine_table[i] = int16_t(eng_get_u16(p));
     for (int32_t i = 0; i <= 2048; i++, p += 2)
-        atan_table[i] = get_i16(p);
+        atan_table[i] = int16_t(eng_get_u16(p));
     std::memcpy(eng_font_8x8, p, sizeof eng_font_8x8);
     std::memcpy(eng_font_4x6, p + sizeof eng_font_8x8, sizeof eng_font_4x6);
     return 0;

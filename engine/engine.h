@@ -326,6 +326,13 @@ int32_t eng_box_touches_wall(int32_t x, int32_t y, int32_t half_size, int16_t wa
 // ---------------------------------------------------------------------------
 // files: plain files and group archives
 
+// little-endian fields of the file formats
+inline uint32_t eng_get_u32(const uint8_t *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline uint16_t eng_get_u16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
+
 int32_t eng_group_open(const char *name);    // handle, or -1; the first archive missing is fatal
 void eng_group_close_all();
 int32_t eng_file_open(const char *name, int32_t mode);   // 0: plain file first; 1: archives only
