@@ -1,0 +1,311 @@
+// The world and masked passes, mirrors and tile targets on tiny worlds.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/eng_render.h"
+#include "engine/engine.h"
+#include "engine/tests/render_fixture.h"
+
+namespace {
+
+constexpr uint8_t FLOOR = 5, CEILING = 6, NORTH = 20, EAST = 21, SOUTH = 22, WEST = 23;
+
+// a 4096-unit square room, 1024 units high, each wall its own colour
+void box_room()
+{
+    RenderWorld w;
+    w.add({rbox(0, 0, 4096, 4096)}, 0, -16384);
+    w.build();
+    const uint8_t colours[4] = {NORTH, EAST, SOUTH, WEST};
+    for (int i = 0; i < 4; i++) {
+        set_tile(30 + i, 8, 8, colours[i]);
+        walls[i].tile = int16_t(30 + i);
+    }
+    set_tile(2, 8, 8, FLOOR);
+    set_tile(3, 8, 8, CEILING);
+}
+
+int32_t first_row_of(const RenderScreen &s, int32_t x, uint8_t colour)
+{
+    for (int32_t y = 0; y < s.height; y++)
+        if (s.at(x, y) == colour)
+            return y;
+    return -1;
+}
+
+struct RenderTest : ::testing::Test {
+    void TearDown() override { clear_tiles(); }
+};
+
+TEST_F(RenderTest, BoxRoomShowsTheWallAheadAndHorizonMoves)
+{
+    box_room();
+    RenderScreen screen(80, 50);
+    struct Case {
+        int32_t angle;
+        uint8_t colour;
+    } cases[] = {{0, EAST}, {512, SOUTH}, {1024, WEST}, {1536, NORTH}, {2048 + 512, SOUTH}};
+    for (const Case &c : cases) {
+        screen.clear(0);
+        eng_render_world(2048, 2048, -8192, c.angle, 100, 0);
+        EXPECT_EQ(screen.at(40, 25), c.colour) << "angle " << c.angle;
+        EXPECT_EQ(screen.at(40, 1), CEILING);
+        EXPECT_EQ(screen.at(40, 48), FLOOR);
+    }
+    screen.clear(0);
+    eng_render_world(2048, 2048, -8192, 0, 100, 0);
+    EXPECT_TRUE(matches_golden("box_room", screen.pixels.data(), 80, 50, 80));
+    int32_t level = first_row_of(screen, 40, FLOOR);
+    screen.clear(0);
+    eng_render_world(2048, 2048, -8192, 0, 150, 0);
+    int32_t looking_up = first_row_of(screen, 40, FLOOR);
+    EXPECT_GT(level, 0);
+    EXPECT_NEAR(looking_up, level + 12.5, 1.0);   // 50 of 200 row units on a 50-row window
+    // every picture drawn is marked
+    for (int32_t t : {2, 3, 30, 31, 32, 33})
+        EXPECT_TRUE(drawn_tiles[t >> 3] & (1 << (t & 7))) << t;
+}
+
+TEST_F(RenderTest, InvalidSectorDrawsNothingAndTheGameClipsAreKept)
+{
+    box_room();
+    RenderScreen screen(80, 50);
+    visible_sprite_count = 7;
+    for (int32_t bad : {-1, 1, 5000}) {
+        eng_render_world(2048, 2048, -8192, 0, 100, bad);
+        EXPECT_EQ(visible_sprite_count, 0);
+    }
+    for (uint8_t p : screen.pixels)
+        ASSERT_EQ(p, 0);
+    // blanked columns stay blank, and the start tables are not rewritten
+    for (int32_t x = 0; x < 10; x++) {
+        eng_clip_top[x] = 1;
+        eng_clip_bottom[x] = 0;
+    }
+    eng_render_world(2048, 2048, -8192, 0, 100, 0);
+    eng_render_world(2048, 2048, -8192, 0, 100, 0);
+    for (int32_t y = 0; y < 50; y++)
+        ASSERT_EQ(screen.at(5, y), 0);
+    EXPECT_EQ(screen.at(40, 25), EAST);
+    EXPECT_EQ(eng_clip_top[5], 1);
+    // an eye outside the given sector is found from it; any angle and horizon
+    eng_set_window(0, 0, 79, 49);
+    eng_render_world(2048, 2048, -8192, -2048 * 3, 100, 0);
+    EXPECT_EQ(screen.at(40, 25), EAST);
+    eng_render_world(2048, 2048, -8192, 0, -100, 0);
+    eng_render_world(2048, 2048, -8192, 0, 300, 0);
+    eng_visibility = -127;
+    eng_render_world(2048, 2048, -8192, 0, 100, 0);
+    eng_visibility = 0;
+}
+
+// room A (0..2048) joined at x = 2048 to room B, whose floor is a step higher
+// and whose ceiling is lower; a sprite in B stands behind the ledge
+void step_rooms()
+{
+    RenderWorld w;
+    w.add({rbox(0, 0, 2048, 2048)}, 0, -16384);
+    w.add({rbox(2048, 0, 4096, 2048)}, -2048, -12288);
+    w.build();
+    set_tile(2, 8, 8, FLOOR);
+    set_tile(3, 8, 8, CEILING);
+    set_tile(40, 8, 8, 40);    // walls of A
+    set_tile(41, 8, 8, 41);    // walls of B
+    set_tile(42, 8, 8, 42);    // steps
+    set_tile(50, 16, 32, 50);  // the sprite
+    for (int16_t i = 0; i < num_walls; i++)
+        walls[i].tile = i < 4 ? 40 : 41;
+    int16_t portal = find_wall(0, 2048, 0, 2048, 2048);
+    walls[portal].tile = 42;
+}
+
+TEST_F(RenderTest, PortalStepsAndSpriteBehindLedge)
+{
+    step_rooms();
+    RenderScreen screen(80, 50);
+    int16_t s = eng_alloc_sprite(1, 0);
+    ASSERT_GE(s, 0);
+    SpriteRecord &sp = sprites[s];
+    sp.x = 2060;
+    sp.y = 1024;
+    sp.z = 0;   // sunk below the ledge: its lower part lies behind the step
+    sp.tile = 50;
+    sp.size_x = sp.size_y = 32;
+    sp.cstat = 0;
+    eng_render_world(512, 1024, -8192, 0, 100, 0);
+    ASSERT_EQ(visible_sprite_count, 1);
+    EXPECT_EQ(visible_sprites[0].parent_sprite, s);
+    // the steps: upper (A's ceiling down to B's) and lower (B's floor up from A's)
+    EXPECT_EQ(screen.at(40, first_row_of(screen, 40, 42)), 42);
+    eng_render_masked();
+    EXPECT_TRUE(matches_golden("step_sprite", screen.pixels.data(), 80, 50, 80));
+    // the sprite shows above the ledge and is hidden below its top edge
+    int32_t sprite_top = first_row_of(screen, 40, 50);
+    ASSERT_GT(sprite_top, 0);
+    int32_t y = sprite_top;
+    while (y < 50 && screen.at(40, y) == 50)
+        y++;
+    EXPECT_EQ(screen.at(40, y), 42);   // the ledge cuts it off
+    // a copy the game shrank to nothing is skipped; one it appended is drawn
+    screen.clear(0);
+    eng_render_world(512, 1024, -8192, 0, 100, 0);
+    visible_sprites[0].size_x = 0;
+    visible_sprites[1] = sprites[s];
+    visible_sprites[1].parent_sprite = -1;
+    visible_sprites[1].y = 700;
+    visible_sprites[1].z = -2048;
+    visible_sprite_count = 2;
+    eng_render_masked();
+    int32_t shown = 0;
+    for (int32_t x = 0; x < 80; x++)
+        shown += first_row_of(screen, x, 50) >= 0;
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(first_row_of(screen, 40, 50), 0);
+}
+
+TEST_F(RenderTest, SlopedFloorRisesAwayFromTheFirstWall)
+{
+    RenderWorld w;
+    w.add({rbox(0, 0, 4096, 4096)}, 0, -16384);
+    w.build();
+    set_tile(2, 8, 8, FLOOR);
+    set_tile(3, 8, 8, CEILING);
+    set_tile(1, 8, 8, 40);
+    RenderScreen screen(80, 50);
+    eng_render_world(2048, 2048, -8192, 512, 100, 0);   // looking +y, away from wall 0
+    int32_t flat = first_row_of(screen, 40, FLOOR);
+    sectors[0].floor_flags = SURF_SLOPED;
+    sectors[0].floor_slope = -1024;   // rises toward +y
+    screen.clear(0);
+    eng_render_world(2048, 2048, -8192, 512, 100, 0);
+    int32_t sloped = first_row_of(screen, 40, FLOOR);
+    EXPECT_TRUE(matches_golden("sloped_floor", screen.pixels.data(), 80, 50, 80));
+    EXPECT_LT(sloped, flat);
+    for (uint8_t p : screen.pixels)
+        ASSERT_TRUE(p == FLOOR || p == CEILING || p == 40);
+}
+
+// room R (0..2048 square) with a mirror on its east wall; the mirror room M
+// behind it is shallow; R's west wall is split, north half A, south half B
+constexpr uint8_t MARK_A = 60, MARK_B = 61;
+
+int16_t mirror_room(int16_t *mirror_sector)
+{
+    RenderWorld w;
+    w.add({{{0, 0}, {2048, 0}, {2048, 2048}, {0, 2048}, {0, 1024}}}, 0, -16384);
+    w.add({rbox(2048, 0, 2112, 2048)}, 0, -16384);
+    w.build();
+    set_tile(2, 8, 8, FLOOR);
+    set_tile(3, 8, 8, CEILING);
+    set_tile(1, 8, 8, 40);
+    set_tile(MARK_A, 8, 8, MARK_A);
+    set_tile(MARK_B, 8, 8, MARK_B);
+    set_tile(70, 8, 8, 70);
+    set_tile(560, 0, 0, 0);
+    walls[find_wall(0, 0, 2048, 0, 1024)].tile = MARK_B;
+    walls[find_wall(0, 0, 1024, 0, 0)].tile = MARK_A;
+    int16_t mirror = find_wall(0, 2048, 0, 2048, 2048);
+    walls[mirror].over_tile = 560;
+    walls[mirror].flags = WALL_ONE_WAY | WALL_MASKED;
+    sectors[1].ceiling_tile = sectors[1].floor_tile = 560;
+    for (int16_t i = sectors[1].first_wall; i < sectors[1].first_wall + 4; i++)
+        walls[i].tile = walls[i].over_tile = 560;
+    *mirror_sector = 1;
+    return mirror;
+}
+
+void draw_with_mirror(int16_t mirror, int16_t msector, int32_t x, int32_t y, int32_t angle)
+{
+    int32_t mx, my;
+    int16_t ma;
+    eng_mirror_begin(x, y, -8192, angle, 100, mirror, msector, &mx, &my, &ma);
+    eng_render_world(mx, my, -8192, ma, 100, msector + ENG_MIRROR_SECTOR_FLAG);
+    eng_render_masked();
+    eng_mirror_finish();
+    eng_render_world(x, y, -8192, angle, 100, 0);
+    eng_render_masked();
+}
+
+TEST_F(RenderTest, MirrorShowsTheRoomReflected)
+{
+    int16_t msector;
+    int16_t mirror = mirror_room(&msector);
+    int32_t mx, my;
+    int16_t ma;
+    eng_mirror_begin(1000, 300, 0, 100, 100, mirror, msector, &mx, &my, &ma);
+    EXPECT_EQ(mx, 3096);
+    EXPECT_EQ(my, 300);
+    EXPECT_EQ(ma, (2 * 512 - 100) & 2047);
+    RenderScreen screen(80, 50);
+    std::memset(drawn_tiles, 0, sizeof drawn_tiles);
+    draw_with_mirror(mirror, msector, 1024, 1024, 0);
+    EXPECT_TRUE(drawn_tiles[560 >> 3] & (1 << (560 & 7)));
+    EXPECT_TRUE(matches_golden("mirror", screen.pixels.data(), 80, 50, 80));
+    // north (screen left) shows the north half of the wall behind the eye
+    EXPECT_EQ(screen.at(30, 25), MARK_A);
+    EXPECT_EQ(screen.at(50, 25), MARK_B);
+    // a broken mirror shows its glass picture solid
+    walls[mirror].over_tile = 70;
+    walls[mirror].flags = WALL_ONE_WAY;
+    screen.clear(0);
+    eng_render_world(1024, 1024, -8192, 0, 100, 0);
+    EXPECT_EQ(screen.at(30, 25), 70);
+    EXPECT_EQ(screen.at(50, 25), 70);
+}
+
+TEST_F(RenderTest, TileTargetsHoldTheViewRowByRow)
+{
+    box_room();
+    // the thumbnail: view row r becomes tile column r
+    RenderScreen screen(160, 100);
+    eng_render_world(2048, 1000, -8192, 300, 100, 0);
+    std::vector<uint8_t> direct = screen.pixels;
+    set_tile(ENG_THUMB_TILE, 100, 160, 0);
+    screen.clear(0);
+    eng_draw_into_tile(ENG_THUMB_TILE, 100, 160);
+    EXPECT_EQ(eng_window_x2, 159);
+    EXPECT_EQ(eng_window_y2, 99);
+    eng_render_world(2048, 1000, -8192, 300, 100, 0);
+    eng_restore_target();
+    EXPECT_EQ(eng_window_x2, 159);
+    EXPECT_EQ(tile_size_x[ENG_THUMB_TILE], 100);
+    EXPECT_EQ(tile_size_y[ENG_THUMB_TILE], 160);
+    for (uint8_t p : screen.pixels)
+        ASSERT_EQ(p, 0);
+    const uint8_t *thumb = tile_pixels[ENG_THUMB_TILE];
+    for (int32_t r = 0; r < 100; r++)
+        for (int32_t c = 0; c < 160; c++)
+            ASSERT_EQ(thumb[r * 160 + c], direct[size_t(r) * 160 + c]) << r << "," << c;
+    // shown at angle 512 with the y flip it is upright again
+    screen.clear(0);
+    eng_draw_screen_tile(0, 0, 65536, 512, ENG_THUMB_TILE, 0, 0, TILE_YFLIP | TILE_TOP_LEFT | 8, 0, 0,
+                         159, 99);
+    EXPECT_EQ(screen.pixels, direct);
+}
+
+TEST_F(RenderTest, SquareTileRenderRotatesToTheScreenRender)
+{
+    box_room();
+    RenderScreen screen(64, 64);
+    eng_set_zoom_aspect(65536, 65536);   // the aspect a tile target takes
+    eng_render_world(2048, 1000, -8192, 300, 100, 0);
+    std::vector<uint8_t> direct = screen.pixels;
+    set_tile(100, 64, 64, 0);
+    eng_draw_into_tile(100, 64, 64);
+    eng_render_world(2048, 1000, -8192, 300, 100, 0);
+    eng_restore_target();
+    eng_rotate_tile_square(100);
+    screen.clear(0);
+    eng_draw_screen_tile(0, 0, 65536, 0, 100, 0, 0, TILE_TOP_LEFT | TILE_NO_WINDOW_CLIP, 0, 0, 63, 63);
+    EXPECT_EQ(screen.pixels, direct);
+    // a tile with no pixels is drawn into as nothing
+    tile_pixels[101] = nullptr;
+    eng_draw_into_tile(101, 32, 32);
+    eng_render_world(2048, 1000, -8192, 300, 100, 0);
+    eng_render_masked();
+    eng_restore_target();
+    EXPECT_EQ(eng_window_x2, 63);
+}
+
+}  // namespace
