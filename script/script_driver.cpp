@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "engine/engine.h"
+#include "launcher/launcher.h"
 
 static const char *const default_file_names[3] = {
     script_keywords[SCRIPT_KEYWORDS], script_keywords[SCRIPT_KEYWORDS + 1],
@@ -40,6 +41,9 @@ static bool plain_file_exists(const char *name)
 
 static bool answered_yes()
 {
+    stub_noop();   // the key queue flush of the absent back-end
+    while (stub_zero()) {
+    }
     int c = script_typed_char();
     return c == 'y' || c == 'Y';
 }

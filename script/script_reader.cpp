@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "launcher/launcher.h"
 #include "shell/shell.h"
 
 const char *const script_keywords[SCRIPT_KEYWORDS + 3] = {
@@ -62,14 +63,14 @@ static void output_to_stdout(const char *text)
     std::fflush(stdout);
 }
 
-static int no_typed_char()
+static int typed_char()
 {
-    return 0;
+    return kb_get_typed_char();
 }
 
 void (*script_output)(const char *text) = output_to_stdout;
 void (*script_leave)(const char *message) = game_leave;
-int (*script_typed_char)() = no_typed_char;
+int (*script_typed_char)() = typed_char;
 
 // ---------------------------------------------------------------------------
 // messages

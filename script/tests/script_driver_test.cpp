@@ -117,6 +117,28 @@ TEST_F(ScriptFiles, ErrorsInTheInternalDefaultsLeaveTheGame)
     }
 }
 
+TEST_F(ScriptFiles, WarningsWithAnExtraGroupOfferTheDefaults)
+{
+    ScratchDirectory dir;
+    open_group(dir, {{"GAME.CON", crlf("define A 1\n")}});
+    dir.write("GAME.CON", crlf("define A 1\ndefine A 2\n"));
+    script_test_reset('y');
+    script_extra_group_opened = 1;
+    script_compile_startup(nullptr);
+    EXPECT_EQ(script_test_output(),
+              "Compiling: 'GAME.CON'.\n"
+              "  * WARNING.(L2) Duplicate definition 'A' ignored.\n"
+              "Found 1 warning(s), 0 error(s).\n"
+              "\nWarnings found in GAME.CON file.  You should backup the original copies before\n"
+              "before attempting to modify them.  Do you want to use the\n"
+              "INTERNAL DEFAULTS (y/N)?\n"
+              " Yes\n"
+              "  * Writing defaults to current directory.\n"
+              "Compiling: 'GAME.CON'.\n"
+              "Code Size:0 bytes(1 labels).\n");
+    EXPECT_EQ(use_internal_defaults, 1);
+}
+
 TEST_F(ScriptFiles, ErrorsInAPlainFileLetTheGameGoOn)
 {
     ScratchDirectory dir;
