@@ -5,8 +5,24 @@
 #include <cstdio>
 #include <cstdlib>
 
-// Characters of the 80x25 text screen; anything outside plain ASCII shows
-// as a blank, and the attributes are not shown.
+// The text screen's line-drawing characters in their nearest plain form;
+// other characters outside plain ASCII show as blanks, colours not at all.
+static char end_screen_char(uint8_t c)
+{
+    if (c >= 32 && c < 127)
+        return char(c);
+    switch (c) {
+    case 0xB3: case 0xBA:
+        return '|';
+    case 0xC4: case 0xCD:
+        return '-';
+    case 0xB0: case 0xB1: case 0xB2: case 0xDB: case 0xDC: case 0xDF:
+        return '#';
+    default:
+        return c >= 0xB4 && c <= 0xDA ? '+' : ' ';
+    }
+}
+
 void game_show_end_screen()
 {
     int32_t handle = eng_file_open("vask3d.bin", 1);
@@ -21,8 +37,7 @@ void game_show_end_screen()
         char line[END_SCREEN_COLUMNS + 1];
         int length = 0;
         for (int column = 0; column < END_SCREEN_COLUMNS; column++) {
-            uint8_t c = screen[(row * END_SCREEN_COLUMNS + column) * 2];
-            line[column] = c >= 32 && c < 127 ? char(c) : ' ';
+            line[column] = end_screen_char(screen[(row * END_SCREEN_COLUMNS + column) * 2]);
             if (line[column] != ' ')
                 length = column + 1;
         }
@@ -62,15 +77,16 @@ void game_leave(const char *message)
         eng_file_close(demo_handle);
 
     if (!quick_exit_done && banner_players > 1 && game_type != 1 && message[0] == ' ') {
-        shell_trace("game_bonus_screens_multiplayer", 1);
-        game_bonus_screens(1);
-        eng_enter_video_mode(video_mode, video_width, video_height);
+        if (shell_trace("game_bonus_screens", 1)) {
+            game_bonus_screens(1);
+            eng_enter_video_mode(video_mode, video_width, video_height);
+        }
     }
     stub_noop();                        // the sound driver's shut-down
 
     if (message[0] != '\0') {
-        shell_trace("setvmode", 3);
-        setvmode(3);
+        if (shell_trace("setvmode", 3))
+            setvmode(3);
         game_show_end_screen();
         std::printf("\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n");
         std::printf("%s%s", "\n", message);

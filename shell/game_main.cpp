@@ -16,19 +16,20 @@ int32_t players_in_game;
 int16_t display_player;
 uint8_t episode_ended;
 
+// A wait with no time limit of its own ends on a real key press.
 static void wait_for_key_press()
 {
-    while (!stub_zero()) {              // the key-press test
+    while (!kb_test_any_key()) {
         net_poll_packets();
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
 void game_main_prepare(int argc, char **argv)
 {
     eng_frame_hook = net_frame_hook;
-    shell_trace("setvmode", 3);
-    setvmode(3);
+    if (shell_trace("setvmode", 3))
+        setvmode(3);
     char blanks[81];
     for (int i = 0; i < 80; i++)
         blanks[i] = ' ';
@@ -38,8 +39,8 @@ void game_main_prepare(int argc, char **argv)
     players_in_game = 1;
     std::printf("\n\n");
 
-    shell_trace("eng_group_open", 0);
-    eng_group_open("vask3d.grp");
+    if (shell_trace("eng_group_open", 0))
+        eng_group_open("vask3d.grp");
     cmdline_read_options(argc, argv);
     game_startup();
 
@@ -63,8 +64,8 @@ void game_main_prepare(int argc, char **argv)
         start_mode = 1;
     }
 
-    shell_trace("net_send_player_info", 0);
-    net_send_player_info();
+    if (shell_trace("net_send_player_info", 0))
+        net_send_player_info();
     if (players_in_game > 1) {
         banner_players = uint8_t(players_in_game);
         if (start_mode == 0) {
@@ -74,8 +75,8 @@ void game_main_prepare(int argc, char **argv)
     }
 
     level_entered_mark = -1;
-    shell_trace("rts_open_file", 0);
-    rts_open_file("vask3d.rts");
+    if (shell_trace("rts_open_file", 0))
+        rts_open_file("vask3d.rts");
     if (rts_sound_count() >= 0)
         std::printf("Using .RTS file:%s\n", "vask3d.rts");
     // No control library reports a joystick, so the calibration prompts stay unused.
@@ -93,10 +94,10 @@ void game_main_prepare(int argc, char **argv)
         eng_enter_video_mode(video_mode, video_width, video_height);
     }
 
-    shell_trace("level_read_lookup_file", 0);
-    level_read_lookup_file();
-    shell_trace("eng_apply_brightness", config.screen_gamma >> 2);
-    eng_apply_brightness(config.screen_gamma >> 2, player_palette_colours(players[my_player].palette));
+    if (shell_trace("level_read_lookup_file", 0))
+        level_read_lookup_file();
+    if (shell_trace("eng_apply_brightness", config.screen_gamma >> 2))
+        eng_apply_brightness(config.screen_gamma >> 2, player_palette_colours(players[my_player].palette));
 
     if (kb_test_key_once(KB_ESCAPE))
         game_leave(" ");
@@ -128,10 +129,10 @@ int game_outer_pass()
     if (start_mode == 0) {
         game_title_sequence();
     } else if (start_mode == 1) {
-        shell_trace("level_begin_game", pending_volume * 100 + pending_level);
-        level_begin_game(int8_t(pending_volume), int8_t(pending_level), int8_t(pending_difficulty));
-        shell_trace("level_load_and_start", 4);
-        level_load_and_start(4);
+        if (shell_trace("level_begin_game", pending_volume * 100 + pending_level))
+            level_begin_game(int8_t(pending_volume), int8_t(pending_level), int8_t(pending_difficulty));
+        if (shell_trace("level_load_and_start", 4))
+            level_load_and_start(4);
     } else {
         game_set_screen_window();
     }
@@ -165,8 +166,7 @@ FrameResult game_frame()
         game_leave(" ");
 
     if ((demo_state == 2 || players_in_game > 1 || (!help_page && !(mode & MODE_MENU))) && (mode & MODE_IN_GAME)) {
-        shell_trace("game_run_queued_ticks", 0);
-        if (game_run_queued_ticks())
+        if (shell_trace("game_run_queued_ticks", 0) && game_run_queued_ticks())
             return FRAME_NEXT;
     }
 
@@ -179,8 +179,8 @@ FrameResult game_frame()
             config.screen_size = 0;
             game_set_screen_window();
             config.screen_size = screen_size;
-            shell_trace("game_bonus_screens", 0);
-            game_bonus_screens(0);
+            if (shell_trace("game_bonus_screens", 0))
+                game_bonus_screens(0);
             if (episode_ended) {
                 episode_ended = 0;
                 if (players_in_game < 2) {
@@ -196,24 +196,24 @@ FrameResult game_frame()
         input_sampling_on = 0;
         if (connection_count > 1)
             players[my_player].game_mode = MODE_IN_GAME;
-        shell_trace("level_load_and_start", players[my_player].game_mode);
-        level_load_and_start(players[my_player].game_mode);
+        if (shell_trace("level_load_and_start", players[my_player].game_mode))
+            level_load_and_start(players[my_player].game_mode);
         return FRAME_NEXT;
     }
 
     cheat_check_typed();
     game_handle_key_commands();
     int32_t fraction = game_smoothing_fraction();
-    shell_trace("scene_render_player", fraction);
-    scene_render_player(display_player, fraction);
+    if (shell_trace("scene_render_player", fraction))
+        scene_render_player(display_player, fraction);
     hud_draw_overlay(fraction);
     if (players[my_player].game_mode & MODE_DEMO_PLAYBACK)
         return FRAME_OUTER;
     if (cache_readout_on)
         diag_show_cache_locks();
     net_show_sync_warnings();
-    shell_trace("eng_page_flip", 0);
-    eng_page_flip();
+    if (shell_trace("eng_page_flip", 0))
+        eng_page_flip();
     return FRAME_NEXT;
 }
 

@@ -30,35 +30,35 @@ void music_load_timbre_bank()
 
 void game_startup()
 {
-    shell_trace("KB_Startup", 0);
-    KB_Startup();
-    shell_trace("script_compile_startup", 0);
-    script_compile_startup(script_file_name[0] ? script_file_name : nullptr);
-    shell_trace("cfg_apply_builtin_defaults", 0);
-    cfg_apply_builtin_defaults();
+    if (shell_trace("KB_Startup", 0))
+        KB_Startup();
+    if (shell_trace("script_compile_startup", 0))
+        script_compile_startup(script_file_name[0] ? script_file_name : nullptr);
+    if (shell_trace("cfg_apply_builtin_defaults", 0))
+        cfg_apply_builtin_defaults();
     if (sound_off_option)
         config.sound_toggle = 0;
     if (music_off_option)
         config.music_toggle = 0;
     stub_noop(control_type, game_clock_read, 120);   // the control library's start-up
 
-    shell_trace("eng_init", 0);
-    eng_init();
-    shell_trace("sdl_install_ticker", 0);
-    sdl_install_ticker();
+    if (shell_trace("eng_init", 0))
+        eng_init();
+    if (shell_trace("sdl_install_ticker", 0))
+        sdl_install_ticker();
 
     std::printf("* Hold Esc to Abort. *\n");
     std::printf("Loading art header.\n");
-    shell_trace("eng_load_art", 0);
-    eng_load_art("tiles000.art");
+    if (shell_trace("eng_load_art", 0))
+        eng_load_art("tiles000.art");
 
-    shell_trace("save_read_slot_names", 0);
-    save_read_slot_names();
+    if (shell_trace("save_read_slot_names", 0))
+        save_read_slot_names();
     for (uint8_t &count : ready_counts)
         count = 0;
 
-    shell_trace("eng_net_init", 0);
-    eng_net_init(0, 0, 0);
+    if (shell_trace("eng_net_init", 0))
+        eng_net_init(0, 0, 0);
     if (connection_count > 1)
         std::printf("Multiplayer initialized.\n");
 
@@ -68,11 +68,11 @@ void game_startup()
         net_mode = 1;
 
     std::printf("Checking music inits.\n");
-    shell_trace("music_init_device", 0);
-    music_init_device();
+    if (shell_trace("music_init_device", 0))
+        music_init_device();
     std::printf("Checking sound inits.\n");
-    shell_trace("sound_init_device", 0);
-    sound_init_device();
-    shell_trace("music_load_timbre_bank", 0);
-    music_load_timbre_bank();
+    if (shell_trace("sound_init_device", 0))
+        sound_init_device();
+    if (shell_trace("music_load_timbre_bank", 0))
+        music_load_timbre_bank();
 }

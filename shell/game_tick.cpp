@@ -16,7 +16,7 @@ int16_t paused;
 uint8_t tick_counter;
 int16_t tick_random;
 
-void (*shell_trace_hook)(const char *step, int arg);
+bool (*shell_trace_hook)(const char *step, int arg);
 
 static void set_quote_122(int p, const char *own_text, const char *other_text)
 {
@@ -160,19 +160,19 @@ uint8_t game_tick()
 
     if (!paused) {
         tick_random = int16_t(eng_rand());
-        shell_trace("actor_tick_player_dummies", -1);
-        actor_tick_player_dummies();
+        if (shell_trace("actor_tick_player_dummies", -1))
+            actor_tick_player_dummies();
     }
 
     for (int p = player_chain_head; p >= 0; p = player_chain_next[p]) {
-        shell_trace("player_handle_action_bits", p);
-        player_handle_action_bits(int16_t(p));
+        if (shell_trace("player_handle_action_bits", p))
+            player_handle_action_bits(int16_t(p));
         if (paused)
             continue;
-        shell_trace("player_process_tick", p);
-        player_process_tick(int16_t(p));
-        shell_trace("sector_check_player", p);
-        sector_check_player(int16_t(p));
+        if (shell_trace("player_process_tick", p))
+            player_process_tick(int16_t(p));
+        if (shell_trace("sector_check_player", p))
+            sector_check_player(int16_t(p));
     }
 
     if (!paused) {
@@ -189,21 +189,21 @@ uint8_t game_tick()
             "sector_run_moving_values", "actor_tick_sound_emitters",
         };
         for (size_t i = 0; i < sizeof(movers) / sizeof(movers[0]); i++) {
-            shell_trace(mover_names[i], -1);
-            movers[i]();
+            if (shell_trace(mover_names[i], -1))
+                movers[i]();
         }
     }
 
-    shell_trace("net_check_prediction", -1);
-    net_check_prediction();
+    if (shell_trace("net_check_prediction", -1))
+        net_check_prediction();
 
     if ((tick_counter & 1) == 0) {
-        shell_trace("sector_tick_wall_effects", -1);
-        sector_tick_wall_effects();
-        shell_trace("sector_tick_shade_cycles", -1);
-        sector_tick_shade_cycles();
-        shell_trace("sound_update_positions", -1);
-        sound_update_positions();
+        if (shell_trace("sector_tick_wall_effects", -1))
+            sector_tick_wall_effects();
+        if (shell_trace("sector_tick_shade_cycles", -1))
+            sector_tick_shade_cycles();
+        if (shell_trace("sound_update_positions", -1))
+            sound_update_positions();
     }
     return 0;
 }

@@ -136,8 +136,8 @@ static void net_frame_hook_body()
                 if (p == my_player)
                     continue;
                 if (player_ai) {
-                    shell_trace("bot_build_input", p);
-                    bot_build_input(int16_t(p), &tick_input_queue[input_queue_end[p] & (INPUT_QUEUE_TICKS - 1)][p]);
+                    if (shell_trace("bot_build_input", p))
+                        bot_build_input(int16_t(p), &tick_input_queue[input_queue_end[p] & (INPUT_QUEUE_TICKS - 1)][p]);
                 }
                 input_queue_end[p]++;
             }

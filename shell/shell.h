@@ -184,12 +184,13 @@ extern int16_t tick_random;
 uint8_t game_run_queued_ticks();
 uint8_t game_tick();
 
-// Tests and tools follow the order of the game's steps through this hook.
-extern void (*shell_trace_hook)(const char *step, int arg);
-inline void shell_trace(const char *step, int arg)
+// Tests and tools follow the order of the game's steps through this hook;
+// a step that calls into another part of the game runs only when the hook
+// (if any) returns true, so a test can hold back what it does not look at.
+extern bool (*shell_trace_hook)(const char *step, int arg);
+inline bool shell_trace(const char *step, int arg)
 {
-    if (shell_trace_hook)
-        shell_trace_hook(step, arg);
+    return !shell_trace_hook || shell_trace_hook(step, arg);
 }
 
 // One hash of the whole simulation state, to compare runs tick by tick.

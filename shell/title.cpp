@@ -47,8 +47,8 @@ static void draw_centred(int32_t x, int32_t y, int32_t zoom, int16_t tile)
 
 static void play(int16_t sound)
 {
-    shell_trace("sound_play", sound);
-    sound_play(sound);
+    if (shell_trace("sound_play", sound))
+        sound_play(sound);
 }
 
 static void fill_and_flip()
@@ -90,15 +90,15 @@ void game_title_sequence()
 
     if (!stub_zero() && !attract_demo_played) {
         net_poll_packets();
-        shell_trace("anim_play_file", 5);
-        anim_play_file("logo.anm", 5);
+        if (shell_trace("anim_play_file", 5))
+            anim_play_file("logo.anm", 5);
         fade(63);
         stub_noop();                    // the control library's key queue is cleared
     }
 
     fill_and_flip();
-    shell_trace("music_play_midi", 0);
-    music_play_midi(menu_music_names[0], 0);
+    if (shell_trace("music_play_midi", 0))
+        music_play_midi(menu_music_names[0], 0);
 
     fade_out();
     set_palette(PLAYER_PALETTE_LOGO);

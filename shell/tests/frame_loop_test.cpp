@@ -2,7 +2,14 @@
 
 namespace {
 
-using FrameLoopTest = ShellTest;
+class FrameLoopTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        held_steps = {"level_begin_game", "level_load_and_start", "game_bonus_screens", "game_title_sequence"};
+    }
+};
 
 TEST_F(FrameLoopTest, SmoothingFractionFollowsTheClockPastTheLastSample)
 {

@@ -46,6 +46,7 @@ TEST_F(GameExitTest, PrintsTheMessageAfterLeavingTheVideoModeAndRemovesTheThumbn
         shell_trace_hook = [](const char *step, int) {
             if (std::string(step) == "setvmode")
                 std::fprintf(stderr, "[setvmode at %ld]", std::ftell(stdout));
+            return true;
         };
         std::FILE *out = std::freopen("out.txt", "w", stdout);
         (void)out;
@@ -68,17 +69,67 @@ TEST_F(GameExitTest, QuickExitSkipsTheMultiplayerEndScreens)
     auto child = [](int quick) {
         quick_exit_done = uint8_t(quick);
         banner_players = 3;
-        video_width = 320;
-        video_height = 200;
         game_type = 0;
-        shell_trace_hook = [](const char *step, int) {
-            if (std::string(step) == "game_bonus_screens_multiplayer")
-                std::fprintf(stderr, "[bonus]");
+        shell_trace_hook = [](const char *step, int arg) {
+            if (std::string(step) != "game_bonus_screens")
+                return true;
+            std::fprintf(stderr, "[bonus %d]", arg);
+            return false;
         };
         game_leave(" ");
     };
     EXPECT_EXIT(child(1), ::testing::ExitedWithCode(0), "^$");
-    EXPECT_EXIT(child(0), ::testing::ExitedWithCode(0), "\\[bonus\\]");
+    EXPECT_EXIT(child(0), ::testing::ExitedWithCode(0), "\\[bonus 1\\]");
+}
+
+} // namespace
+
+namespace {
+
+// A group archive holding one entry, in the engine's archive format.
+void write_archive(const char *path, const char *name, const std::string &data)
+{
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            out.put(char((v >> (8 * i)) & 0xFF));
+    };
+    uint32_t name_length = uint32_t(std::strlen(name));
+    out.write("QGRP", 4);
+    u32(1);
+    u32(1);
+    out.put(char(name_length));
+    out.write(name, name_length);
+    u32(12 + 1 + name_length + 8);
+    u32(uint32_t(data.size()));
+    out.write(data.data(), std::streamsize(data.size()));
+}
+
+TEST_F(GameExitTest, ShowsTheEndScreenAsText)
+{
+    std::string screen;
+    for (int i = 0; i < 80 * 25; i++) {
+        char c = ' ';
+        if (i / 80 == 3 && i % 80 >= 10 && i % 80 < 15)
+            c = "THANX"[i % 80 - 10];
+        if (i / 80 == 0)
+            c = char(0xCD);
+        screen += c;
+        screen += char(0x1F);
+    }
+    write_archive("end.grp", "VASK3D.BIN", screen);
+    auto child = [] {
+        eng_group_open("end.grp");
+        std::freopen("out.txt", "w", stdout);
+        std::atexit([] {
+            std::ifstream in("out.txt");
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string expected = std::string(80, '-') + "\n\n\n          THANX\n";
+            std::fprintf(stderr, "[screen %d]", text.rfind(expected, 0) == 0 ? 1 : 0);
+        });
+        game_leave("\nBye");
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(1), "\\[screen 1\\]");
 }
 
 } // namespace

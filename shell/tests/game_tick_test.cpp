@@ -28,6 +28,11 @@ protected:
         ShellTest::SetUp();
         for (int p = 0; p < MAX_PLAYERS; p++)
             players[p].sprite = -1;
+        // the driver's order is under test here, not the movers
+        held_steps = {"actor_tick_player_dummies", "player_handle_action_bits", "player_process_tick",
+                      "sector_check_player", "net_check_prediction"};
+        held_steps.insert(movers.begin(), movers.end());
+        held_steps.insert(even_tick_steps.begin(), even_tick_steps.end());
     }
     void queue_ticks(int player, int count)
     {

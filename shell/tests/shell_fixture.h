@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,15 @@ struct TraceEntry {
 inline std::vector<TraceEntry> trace_log;
 inline std::function<void(const char *, int)> trace_extra;
 
-inline void record_trace(const char *step, int arg)
+// Steps that call into other parts of the game which a test holds back.
+inline std::set<std::string> held_steps;
+
+inline bool record_trace(const char *step, int arg)
 {
     trace_log.push_back({step, arg});
     if (trace_extra)
         trace_extra(step, arg);
+    return held_steps.count(step) == 0;
 }
 
 inline std::vector<std::string> traced_steps()
@@ -72,6 +77,7 @@ protected:
         set_chain(1, 1);
         trace_log.clear();
         trace_extra = nullptr;
+        held_steps.clear();
         shell_trace_hook = record_trace;
     }
     void TearDown() override

@@ -65,10 +65,10 @@ TEST(StartupTest, StartsOnTheBundledContentAndRunsTicks)
     EXPECT_EQ(net_mode, 1);
     EXPECT_EQ(eng_frame_hook, &net_frame_hook);
 
-    // From here the test is the clock.
-    sdl_remove_ticker();
     ASSERT_EQ(game_outer_pass(), 1);
     EXPECT_TRUE(players[my_player].game_mode & MODE_IN_GAME);
+    // From here the test is the clock.
+    sdl_remove_ticker();
 
     trace_log.clear();
     game_clock.store(0);
@@ -131,6 +131,7 @@ TEST(StartupTest, StartsOnTheBundledContentAndRunsTicks)
 
     // the title sequence, with the clock moving a little every frame
     trace_log.clear();
+    held_steps = {"anim_play_file", "music_play_midi"};
     attract_demo_played = 0;
     trace_extra = [](const char *step, int) {
         std::string s = step;
@@ -159,6 +160,7 @@ TEST(StartupTest, StartsOnTheBundledContentAndRunsTicks)
     trace_extra = nullptr;
     steps = traced_steps();
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "anim_play_file"), 0);
+    held_steps.clear();
     shell_trace_hook = nullptr;
 }
 
