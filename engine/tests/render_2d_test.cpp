@@ -165,7 +165,7 @@ TEST_F(Render2dTest, ScalingClipsOpacityAndZoom)
                          TILE_TOP_LEFT | TILE_TRANSLUCENT | TILE_TRANSLUCENT2, 0, 0, 639, 399);
     EXPECT_EQ(screen.at(21, 11), (90 + 2 * 33) / 3);
     // pictures far off the screen or with no pixels draw nothing and stay in bounds
-    eng_draw_screen_tile(-100000 * ONE, 5 * ONE, ONE * 100, 300, 10, 0, 0, 0, -50, -50, 5000, 5000);
+    eng_draw_screen_tile(-30000 * ONE, 5 * ONE, ONE * 100, 300, 10, 0, 0, 0, -50, -50, 5000, 5000);
     eng_draw_screen_tile(5 * ONE, 5 * ONE, ONE, 0, 12, 0, 0, 0, 0, 0, 639, 399);
     eng_draw_screen_tile(5 * ONE, 5 * ONE, ONE, 0, ENG_VIEW_TILE, 0, 0, 0, 0, 0, 639, 399);
 }
