@@ -87,3 +87,72 @@ void eng_search_tags_ahead(int32_t x, int32_t y, int32_t z, int16_t sector, int1
 
 // Vertical extent of a sprite: top and bottom z.
 void eng_sprite_z_span(const SpriteRecord &s, int32_t *top, int32_t *bottom);
+
+// ---------------------------------------------------------------------------
+// building blocks shared by the collision sources
+
+// per-sector marks, all cleared at once by starting a new round
+struct ClipSectorMarks {
+    uint32_t mark[ENG_MAX_SECTORS];
+    uint32_t round;
+    void next_round();
+    bool seen(int32_t s) const { return mark[s] == round; }
+    void set(int32_t s) { mark[s] = round; }
+};
+
+// Sectors reachable from start through two-sided walls that touch the box
+// [x1, x2] x [y1, y2] and whose flags miss stop_flags, start first; via gets
+// the wall each was reached through (-1 for start) when given.  The lists
+// hold ENG_MAX_SECTORS entries.
+int32_t clip_gather_sectors(int16_t start, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
+                            int32_t stop_flags, int16_t *list, int16_t *via);
+
+// calls f(sprite number) for each sprite linked to the sector
+template <typename F>
+void clip_each_sprite(int16_t sector, F f)
+{
+    int32_t guard = 0;
+    for (int32_t j = sector_links.head[sector]; j >= 0 && guard < ENG_MAX_SPRITES;
+         j = sector_links.next[j], guard++)
+        f(int16_t(j));
+}
+
+// the point of the segment a-b nearest (x, y)
+void clip_nearest_on_segment(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t x, int64_t y,
+                             int32_t *nx, int32_t *ny);
+bool clip_segment_touches_box(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t x1,
+                              int64_t y1, int64_t x2, int64_t y2);
+
+// a sprite as the collision code sees it (see the top of this header)
+enum ClipShapeKind { CLIP_FACE, CLIP_WALL_SPRITE, CLIP_FLOOR_SPRITE };
+struct ClipSpriteShape {
+    ClipShapeKind kind;
+    int32_t count;             // points: face 1 (centre), wall-aligned 2 (ends), floor 4 (corners)
+    int64_t x[4], y[4];
+    int64_t half;              // face: half size of the blocking square
+    int64_t half_width;        // face: half width of the screen rays meet
+    int32_t top, bottom;
+};
+void clip_sprite_shape(const SpriteRecord &s, ClipSpriteShape *shape);
+bool clip_point_in_footprint(const ClipSpriteShape &shape, int64_t x, int64_t y);
+
+// Ray parameters are fractions of a segment in 1/2^40.
+constexpr int32_t CLIP_T_BITS = 40;
+constexpr int64_t CLIP_T_ONE = int64_t(1) << CLIP_T_BITS;
+struct ClipSegment {
+    int64_t x1, y1, x2, y2;
+};
+struct ClipExit {
+    int32_t wall;              // -1: the segment ends inside the sector
+    int64_t t;
+    int64_t x, y;              // crossing point
+};
+// The wall through which the segment leaves sector s at t >= t_min (the
+// nearest; a portal wins a tie, so a segment through a shared corner goes on).
+bool clip_next_exit(int16_t s, const ClipSegment &seg, int64_t t_min, ClipExit *exit);
+// Where the ray along seg, its z going from z0 by dz over the segment, first
+// meets sprite s strictly ahead: t, or -1.  A sprite whose footprint holds
+// the ray's origin is passed by.
+int64_t clip_ray_meets_sprite(const SpriteRecord &s, const ClipSegment &seg, int64_t z0,
+                              __int128 dz);
+__int128 clip_lerp(int64_t from, __int128 delta, int64_t t);   // from + delta * t

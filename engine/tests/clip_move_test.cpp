@@ -110,7 +110,7 @@ struct SpriteCase {
     int16_t cstat;
     int32_t sprite_z;
     int32_t mask;
-    bool blocks;
+    int32_t stop_x;      // where the mover's edge meets the sprite; 0 when it passes
 };
 
 class MoveSprite : public ::testing::TestWithParam<SpriteCase> {};
@@ -119,16 +119,16 @@ TEST_P(MoveSprite, BlocksByMaskAndHeight)
 {
     const SpriteCase &c = GetParam();
     TwoRooms w;
-    // 2048 tall, a blocking square of half size 128
+    // 2048 tall; blocks as a square of half size 128, or 256 wide across x
     int16_t spr = clip_add_sprite(w.a, 1500, 1024, c.sprite_z, c.cstat);
     int32_t x = 1000, y = 1024;
     int16_t sector = w.a;
     int32_t r = eng_move_with_collision(&x, &y, -4096, &sector, 800 * UNIT, 0, 128, 1024, 5120,
                                         c.mask);
-    if (c.blocks) {
+    if (c.stop_x) {
         EXPECT_EQ(r, HIT_SPRITE + spr);
-        EXPECT_LE(x, 1500 - 256);
-        EXPECT_GE(x, 1500 - 256 - 3);
+        EXPECT_LE(x, c.stop_x - 128);
+        EXPECT_GE(x, c.stop_x - 128 - 3);
     } else {
         EXPECT_EQ(r, 0);
         EXPECT_EQ(x, 1800);
@@ -137,13 +137,13 @@ TEST_P(MoveSprite, BlocksByMaskAndHeight)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MoveSprite,
-    ::testing::Values(SpriteCase{"face_blocking", 0x101, 0, CLIP_MOVE, true},
-                      SpriteCase{"mask_zero", 0x101, 0, 0, false},
-                      SpriteCase{"ray_bit_only", 0x100, 0, CLIP_MOVE, false},
-                      SpriteCase{"above_the_mover", 0x101, -8000, CLIP_MOVE, false},
-                      SpriteCase{"wall_aligned_across", 0x111, 0, CLIP_MOVE, true},
-                      SpriteCase{"floor_aligned_at_body_height", 0x21, -2000, CLIP_MOVE, true},
-                      SpriteCase{"floor_aligned_underfoot", 0x21, 1500, CLIP_MOVE, false}),
+    ::testing::Values(SpriteCase{"face_blocking", 0x101, 0, CLIP_MOVE, 1500 - 128},
+                      SpriteCase{"mask_zero", 0x101, 0, 0, 0},
+                      SpriteCase{"ray_bit_only", 0x100, 0, CLIP_MOVE, 0},
+                      SpriteCase{"above_the_mover", 0x101, -8000, CLIP_MOVE, 0},
+                      SpriteCase{"wall_aligned_across", 0x111, 0, CLIP_MOVE, 1500},
+                      SpriteCase{"floor_aligned_at_body_height", 0x21, -2000, CLIP_MOVE, 1500 - 64},
+                      SpriteCase{"floor_aligned_underfoot", 0x21, 1100, CLIP_MOVE, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Move, IgnoresTheMoversOwnSprite)

@@ -1,0 +1,503 @@
+// The sliding move and the push out of walls.
+//
+// Each obstacle near the path becomes a convex polygon: its shape widened by
+// the mover's square.  The mover is a point sweeping through them; on
+// contact it keeps the motion along the edge it met and tries again.  Walls
+// also keep their own line, which the point never crosses from the side it
+// started on, whatever rounding did to the widened shape.
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+constexpr int32_t FINE = 8;                  // positions carry 8 fractional bits during a move
+constexpr int64_t BACK_OFF = 384;            // 1.5 units: stays clear after rounding to whole units
+constexpr int32_t MAX_PASSES = 4;
+constexpr int32_t MAX_PUSH_ROUNDS = 8;
+constexpr int32_t MAX_HULL = 8;
+constexpr int32_t MAX_OBSTACLES = 8192;
+
+struct Obstacle {
+    int32_t code;                            // HIT_WALL + wall or HIT_SPRITE + sprite
+    int32_t count;                           // hull vertices, positive orientation
+    int64_t hx[MAX_HULL + 1], hy[MAX_HULL + 1];
+    int32_t guard;                           // walls: side of the line kept (+1 front, -1 back, 0 none)
+    int64_t ax, ay, bx, by;                  // walls: the line itself
+};
+
+// scratch of the move and the push; positions are relative to the start, in 1/256
+Obstacle obstacles[MAX_OBSTACLES];
+int32_t obstacle_count;
+int16_t near_sectors[ENG_MAX_SECTORS];
+
+bool valid_sector(int32_t s) { return s >= 0 && s < num_sectors; }
+
+__int128 cross(int64_t ax, int64_t ay, int64_t bx, int64_t by)
+{
+    return __int128(ax) * by - __int128(ay) * bx;
+}
+
+// convex hull of the points widened by r along both axes, positive orientation
+int32_t build_hull(const int64_t *px, const int64_t *py, int32_t n, int64_t r, int64_t *hx,
+                   int64_t *hy)
+{
+    int64_t qx[16], qy[16];
+    int32_t m = 0;
+    for (int32_t i = 0; i < n; i++)
+        for (int32_t c = 0; c < 4; c++) {
+            qx[m] = px[i] + ((c & 1) ? r : -r);
+            qy[m] = py[i] + ((c & 2) ? r : -r);
+            m++;
+        }
+    for (int32_t i = 1; i < m; i++)
+        for (int32_t j = i; j > 0 && (qx[j] < qx[j - 1] || (qx[j] == qx[j - 1] && qy[j] < qy[j - 1]));
+             j--) {
+            std::swap(qx[j], qx[j - 1]);
+            std::swap(qy[j], qy[j - 1]);
+        }
+    int64_t wx[33], wy[33];
+    int32_t k = 0;
+    auto turn = [&](int32_t i) {
+        return cross(wx[k - 1] - wx[k - 2], wy[k - 1] - wy[k - 2], qx[i] - wx[k - 2],
+                     qy[i] - wy[k - 2]);
+    };
+    for (int32_t i = 0; i < m; i++) {
+        while (k >= 2 && turn(i) <= 0)
+            k--;
+        wx[k] = qx[i];
+        wy[k] = qy[i];
+        k++;
+    }
+    for (int32_t i = m - 2, low = k + 1; i >= 0; i--) {
+        while (k >= low && turn(i) <= 0)
+            k--;
+        wx[k] = qx[i];
+        wy[k] = qy[i];
+        k++;
+    }
+    int32_t count = k - 1;                   // the last point repeats the first
+    if (count < 3 || count > MAX_HULL)
+        return 0;
+    for (int32_t i = 0; i <= count; i++) {
+        hx[i] = wx[i];
+        hy[i] = wy[i];
+    }
+    return count;
+}
+
+// a wall point used for the opening test: where the path crosses the wall,
+// else the wall's point nearest the path's end
+void opening_point(const WallRecord &a, const WallRecord &b, int64_t x0, int64_t y0, int64_t x1,
+                   int64_t y1, int32_t *px, int32_t *py)
+{
+    int64_t ex = int64_t(b.x) - a.x, ey = int64_t(b.y) - a.y;
+    int64_t dx = x1 - x0, dy = y1 - y0;
+    __int128 den = cross(dx, dy, ex, ey);
+    if (den != 0) {
+        __int128 tn = cross(a.x - x0, a.y - y0, ex, ey);   // along the path
+        __int128 sn = cross(a.x - x0, a.y - y0, dx, dy);   // along the wall
+        if (den < 0) {
+            den = -den;
+            tn = -tn;
+            sn = -sn;
+        }
+        if (tn >= 0 && tn <= den && sn >= 0 && sn <= den) {
+            *px = int32_t(a.x + int64_t(__int128(ex) * sn / den));
+            *py = int32_t(a.y + int64_t(__int128(ey) * sn / den));
+            return;
+        }
+    }
+    clip_nearest_on_segment(a.x, a.y, b.x, b.y, x1, y1, px, py);
+}
+
+bool add_hull(int32_t code, const int64_t *px, const int64_t *py, int32_t n, int64_t r,
+              int64_t ox, int64_t oy)
+{
+    if (obstacle_count >= MAX_OBSTACLES)
+        return false;
+    Obstacle &o = obstacles[obstacle_count];
+    int64_t fx[4], fy[4];
+    for (int32_t i = 0; i < n; i++) {
+        fx[i] = (px[i] - ox) << FINE;
+        fy[i] = (py[i] - oy) << FINE;
+    }
+    o.code = code;
+    o.count = build_hull(fx, fy, n, r << FINE, o.hx, o.hy);
+    o.guard = 0;
+    if (o.count == 0 && code >= HIT_SPRITE)
+        return false;                        // a sprite of no extent
+    obstacle_count++;
+    return true;
+}
+
+// Gathers the obstacles near the path from (x0, y0) to (x1, y1), reach being
+// how far the point may get from the start.
+void gather_obstacles(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t reach, int32_t z,
+                      int16_t sector, int32_t wall_dist, int32_t ceiling_dist, int32_t floor_dist,
+                      int32_t mask, bool with_sprites)
+{
+    obstacle_count = 0;
+    int64_t bx1 = x0 - reach, by1 = y0 - reach, bx2 = x0 + reach, by2 = y0 + reach;
+    int32_t n = clip_gather_sectors(sector, bx1, by1, bx2, by2, 0, near_sectors, nullptr);
+    int32_t wall_mask = mask & 0xFFFF;
+    int32_t sprite_mask = int32_t(uint32_t(mask) >> 16);
+    for (int32_t i = 0; i < n; i++) {
+        int16_t s = near_sectors[i];
+        const SectorRecord &sec = sectors[s];
+        int32_t end = sec.first_wall + sec.wall_count;
+        if (sec.first_wall < 0 || end > num_walls)
+            continue;
+        for (int32_t w = sec.first_wall; w < end; w++) {
+            const WallRecord &a = walls[w];
+            if (a.next_point < 0 || a.next_point >= num_walls)
+                continue;
+            const WallRecord &b = walls[a.next_point];
+            if ((a.x == b.x && a.y == b.y) ||
+                !clip_segment_touches_box(a.x, a.y, b.x, b.y, bx1, by1, bx2, by2))
+                continue;
+            __int128 side = cross(int64_t(b.x) - a.x, int64_t(b.y) - a.y, x0 - a.x, y0 - a.y);
+            int32_t guard = side > 0 ? 1 : side < 0 ? -1 : 0;
+            if (a.other_sector < 0) {
+                if (guard < 0)
+                    continue;                // behind a one-sided wall: outside the map
+                guard = 1;
+            } else if (!(a.flags & wall_mask)) {
+                int16_t far = guard >= 0 ? a.other_sector : s;
+                int32_t px, py;
+                opening_point(a, b, x0, y0, x1, y1, &px, &py);
+                int64_t c = eng_ceiling_z_at(far, px, py), f = eng_floor_z_at(far, px, py);
+                if (f >= int64_t(z) + floor_dist && c <= int64_t(z) - ceiling_dist)
+                    continue;                // the mover fits through
+            }
+            int64_t px[2] = {a.x, b.x}, py[2] = {a.y, b.y};
+            if (!add_hull(HIT_WALL + w, px, py, 2, wall_dist, x0, y0))
+                return;
+            Obstacle &o = obstacles[obstacle_count - 1];
+            o.guard = guard;
+            o.ax = (int64_t(a.x) - x0) << FINE;
+            o.ay = (int64_t(a.y) - y0) << FINE;
+            o.bx = (int64_t(b.x) - x0) << FINE;
+            o.by = (int64_t(b.y) - y0) << FINE;
+        }
+    }
+    if (!with_sprites || sprite_mask == 0)
+        return;
+    for (int32_t i = 0; i < n && obstacle_count < MAX_OBSTACLES; i++)
+        clip_each_sprite(near_sectors[i], [&](int16_t j) {
+            const SpriteRecord &spr = sprites[j];
+            if (!(spr.cstat & sprite_mask))
+                return;
+            ClipSpriteShape shape;
+            clip_sprite_shape(spr, &shape);
+            if (shape.top >= int64_t(z) + floor_dist || shape.bottom <= int64_t(z) - ceiling_dist)
+                return;
+            if (clip_point_in_footprint(shape, x0, y0))
+                return;                      // the mover itself, or deep inside it
+            int64_t r = wall_dist + (shape.kind == CLIP_FACE ? shape.half : 0);
+            int64_t lo_x = shape.x[0], hi_x = shape.x[0], lo_y = shape.y[0], hi_y = shape.y[0];
+            for (int32_t k = 1; k < shape.count; k++) {
+                lo_x = std::min(lo_x, shape.x[k]);
+                hi_x = std::max(hi_x, shape.x[k]);
+                lo_y = std::min(lo_y, shape.y[k]);
+                hi_y = std::max(hi_y, shape.y[k]);
+            }
+            if (hi_x + r >= bx1 && lo_x - r <= bx2 && hi_y + r >= by1 && lo_y - r <= by2)
+                add_hull(HIT_SPRITE + j, shape.x, shape.y, shape.count, r, x0, y0);
+        });
+}
+
+bool strictly_inside(const Obstacle &o, int64_t px, int64_t py)
+{
+    if (o.count == 0)
+        return false;
+    for (int32_t i = 0; i < o.count; i++)
+        if (cross(o.hx[i + 1] - o.hx[i], o.hy[i + 1] - o.hy[i], px - o.hx[i], py - o.hy[i]) <= 0)
+            return false;
+    return true;
+}
+
+// the edge of the hull nearest an inside point; with a guard only edges
+// facing the kept side count
+int32_t nearest_edge(const Obstacle &o, int64_t px, int64_t py, int64_t *depth)
+{
+    int32_t best = -1;
+    int64_t best_depth = 0;
+    for (int32_t i = 0; i < o.count; i++) {
+        int64_t ex = o.hx[i + 1] - o.hx[i], ey = o.hy[i + 1] - o.hy[i];
+        if (o.guard != 0) {
+            // outward normal (ey, -ex) against the kept side's normal
+            int64_t lx = o.bx - o.ax, ly = o.by - o.ay;
+            __int128 dot = __int128(ey) * -ly - __int128(ex) * lx;
+            if ((o.guard > 0 && dot <= 0) || (o.guard < 0 && dot >= 0))
+                continue;
+        }
+        int64_t len = eng_isqrt((unsigned __int128)(__int128(ex) * ex + __int128(ey) * ey));
+        if (len == 0)
+            continue;
+        int64_t d = int64_t(cross(ex, ey, px - o.hx[i], py - o.hy[i]) / len);
+        if (best < 0 || d < best_depth) {
+            best = i;
+            best_depth = d;
+        }
+    }
+    *depth = best_depth;
+    return best;
+}
+
+// First entry of the point moving by (dx, dy) into the hull: t and the edge.
+bool sweep_hull(const Obstacle &o, int64_t px, int64_t py, int64_t dx, int64_t dy, int64_t *t_hit,
+                int32_t *edge)
+{
+    if (o.count == 0)
+        return false;
+    int64_t t_in = 0, t_out = CLIP_T_ONE;
+    int32_t in_edge = -1;
+    for (int32_t i = 0; i < o.count; i++) {
+        int64_t ex = o.hx[i + 1] - o.hx[i], ey = o.hy[i + 1] - o.hy[i];
+        __int128 c0 = cross(ex, ey, px - o.hx[i], py - o.hy[i]);   // > 0 inside
+        __int128 den = cross(ex, ey, dx, dy);                      // > 0 moving inward
+        if (den == 0) {
+            if (c0 <= 0)
+                return false;
+        } else if (den > 0) {
+            if (c0 > 0)
+                continue;
+            if (-c0 >= den)
+                return false;                // reaches this edge only after the end
+            int64_t t = int64_t((-c0 << CLIP_T_BITS) / den);
+            if (in_edge < 0 || t > t_in) {
+                t_in = t;
+                in_edge = i;
+            }
+        } else {
+            if (c0 <= 0)
+                return false;
+            if (c0 >= -den)
+                continue;
+            t_out = std::min(t_out, int64_t((c0 << CLIP_T_BITS) / -den));
+        }
+    }
+    if (in_edge < 0) {
+        // already inside: hold the point against its nearest edge only
+        int64_t depth;
+        int32_t e = nearest_edge(o, px, py, &depth);
+        if (e < 0 || cross(o.hx[e + 1] - o.hx[e], o.hy[e + 1] - o.hy[e], dx, dy) <= 0)
+            return false;
+        *t_hit = 0;
+        *edge = e;
+        return true;
+    }
+    if (t_in >= t_out)
+        return false;
+    *t_hit = t_in;
+    *edge = in_edge;
+    return true;
+}
+
+// the move crossing a wall's own line from the kept side
+bool sweep_line(const Obstacle &o, int64_t px, int64_t py, int64_t dx, int64_t dy, int64_t *t_hit)
+{
+    if (o.guard == 0)
+        return false;
+    int64_t ex = o.bx - o.ax, ey = o.by - o.ay;
+    __int128 s1 = cross(ex, ey, px - o.ax, py - o.ay) * o.guard;
+    __int128 s2 = cross(ex, ey, px + dx - o.ax, py + dy - o.ay) * o.guard;
+    if (s1 < 0 || s2 >= 0)
+        return false;
+    __int128 ca = cross(dx, dy, o.ax - px, o.ay - py);
+    __int128 cb = cross(dx, dy, o.bx - px, o.by - py);
+    if ((ca > 0 && cb > 0) || (ca < 0 && cb < 0))
+        return false;
+    *t_hit = int64_t((s1 << CLIP_T_BITS) / (s1 - s2));
+    return true;
+}
+
+// 1 when the step from p to q crosses the line of any wall obstacle
+bool step_crosses_wall(int64_t px, int64_t py, int64_t qx, int64_t qy)
+{
+    for (int32_t i = 0; i < obstacle_count; i++) {
+        const Obstacle &o = obstacles[i];
+        if (o.code >= HIT_SPRITE)
+            continue;
+        int64_t ex = o.bx - o.ax, ey = o.by - o.ay;
+        __int128 s1 = cross(ex, ey, px - o.ax, py - o.ay);
+        __int128 s2 = cross(ex, ey, qx - o.ax, qy - o.ay);
+        if ((s1 > 0 && s2 > 0) || (s1 < 0 && s2 < 0) || s1 == s2)
+            continue;
+        __int128 ca = cross(qx - px, qy - py, o.ax - px, o.ay - py);
+        __int128 cb = cross(qx - px, qy - py, o.bx - px, o.by - py);
+        if ((ca > 0 && cb > 0) || (ca < 0 && cb < 0))
+            continue;
+        return true;
+    }
+    return false;
+}
+
+// outward step of BACK_OFF plus extra across the edge (ex, ey), outward being (ey, -ex)
+void outward(int64_t ex, int64_t ey, int64_t amount, int64_t *mx, int64_t *my)
+{
+    int64_t len = eng_isqrt((unsigned __int128)(__int128(ex) * ex + __int128(ey) * ey));
+    *mx = len ? int64_t(__int128(ey) * amount / len) : 0;
+    *my = len ? int64_t(__int128(-ex) * amount / len) : 0;
+}
+
+// follows the portals along the path, then makes sure the end point is in the sector
+int16_t track_sector(int16_t sector, int64_t x0, int64_t y0, const int64_t *px, const int64_t *py,
+                     int32_t n)
+{
+    int16_t cur = sector;
+    int64_t fx = x0, fy = y0;
+    for (int32_t i = 0; i < n && valid_sector(cur); i++) {
+        ClipSegment seg = {fx, fy, x0 + px[i], y0 + py[i]};
+        int64_t t = 0;
+        ClipExit ex;
+        for (int32_t steps = 0; steps < ENG_MAX_SECTORS && clip_next_exit(cur, seg, t, &ex);
+             steps++) {
+            int16_t o = walls[ex.wall].other_sector;
+            if (!valid_sector(o))
+                break;
+            cur = o;
+            t = ex.t;
+        }
+        fx = seg.x2;
+        fy = seg.y2;
+    }
+    if (valid_sector(cur) && eng_point_in_sector(int32_t(fx), int32_t(fy), cur))
+        return cur;
+    int16_t found = valid_sector(cur) ? cur : sector;
+    eng_find_sector(int32_t(fx), int32_t(fy), &found);
+    return found;
+}
+
+} // namespace
+
+int32_t eng_move_with_collision(int32_t *x, int32_t *y, int32_t z, int16_t *sector, int32_t vel_x,
+                                int32_t vel_y, int32_t wall_dist, int32_t ceiling_dist,
+                                int32_t floor_dist, int32_t mask)
+{
+    int64_t dx = vel_x >> (14 - FINE), dy = vel_y >> (14 - FINE);
+    if (dx == 0 && dy == 0)
+        return 0;
+    wall_dist = std::max(wall_dist, 0);
+    int64_t x0 = *x, y0 = *y;
+    int16_t start = *sector;
+    if (!valid_sector(start)) {
+        // outside the world nothing stops it
+        *x = int32_t(x0 + (dx >> FINE));
+        *y = int32_t(y0 + (dy >> FINE));
+        eng_find_sector(*x, *y, sector);
+        return 0;
+    }
+    int64_t reach = ((std::abs(dx) + std::abs(dy)) >> FINE) + 8 + wall_dist;
+    gather_obstacles(x0, y0, x0 + (dx >> FINE), y0 + (dy >> FINE), reach, z, start, wall_dist,
+                     ceiling_dist, floor_dist, mask, true);
+
+    int32_t result = 0;
+    int64_t px = 0, py = 0;
+    int64_t path_x[MAX_PASSES], path_y[MAX_PASSES];
+    int32_t path_n = 0;
+    for (int32_t pass = 0; pass < MAX_PASSES && (dx != 0 || dy != 0); pass++) {
+        int64_t best_t = CLIP_T_ONE + 1;
+        int32_t best = -1;
+        int64_t edge_x = 0, edge_y = 0;
+        for (int32_t i = 0; i < obstacle_count; i++) {
+            const Obstacle &o = obstacles[i];
+            int64_t t;
+            int32_t e;
+            if (sweep_hull(o, px, py, dx, dy, &t, &e) && t < best_t) {
+                best_t = t;
+                best = i;
+                edge_x = o.hx[e + 1] - o.hx[e];
+                edge_y = o.hy[e + 1] - o.hy[e];
+            }
+            if (sweep_line(o, px, py, dx, dy, &t) && t < best_t) {
+                best_t = t;
+                best = i;
+                // slide along the line, seen so that outward faces the kept side
+                edge_x = (o.bx - o.ax) * -o.guard;
+                edge_y = (o.by - o.ay) * -o.guard;
+            }
+        }
+        if (best < 0) {
+            px += dx;
+            py += dy;
+            path_x[path_n] = px >> FINE;
+            path_y[path_n++] = py >> FINE;
+            break;
+        }
+        if (result == 0)
+            result = obstacles[best].code;
+        int64_t gone_x = int64_t(__int128(dx) * best_t / CLIP_T_ONE);
+        int64_t gone_y = int64_t(__int128(dy) * best_t / CLIP_T_ONE);
+        int64_t nx = px + gone_x, ny = py + gone_y;
+        int64_t ox, oy;
+        outward(edge_x, edge_y, BACK_OFF, &ox, &oy);
+        if (!step_crosses_wall(nx, ny, nx + ox, ny + oy)) {
+            nx += ox;
+            ny += oy;
+        }
+        px = nx;
+        py = ny;
+        path_x[path_n] = px >> FINE;
+        path_y[path_n++] = py >> FINE;
+        // what is left of the motion, along the edge met
+        int64_t rx = dx - gone_x, ry = dy - gone_y;
+        __int128 e2 = __int128(edge_x) * edge_x + __int128(edge_y) * edge_y;
+        if (e2 == 0)
+            break;
+        __int128 dot = __int128(rx) * edge_x + __int128(ry) * edge_y;
+        dx = int64_t(dot * edge_x / e2);
+        dy = int64_t(dot * edge_y / e2);
+    }
+    *x = int32_t(x0 + (px >> FINE));
+    *y = int32_t(y0 + (py >> FINE));
+    *sector = track_sector(start, x0, y0, path_x, path_y, path_n);
+    return result;
+}
+
+int32_t eng_push_out(int32_t *x, int32_t *y, int32_t z, int16_t *sector, int32_t wall_dist,
+                     int32_t ceiling_dist, int32_t floor_dist, int32_t mask)
+{
+    int16_t start = *sector;
+    if (!valid_sector(start) || wall_dist <= 0)
+        return 0;
+    int64_t x0 = *x, y0 = *y;
+    gather_obstacles(x0, y0, x0, y0, wall_dist + 2, z, start, wall_dist, ceiling_dist, floor_dist,
+                     mask, false);
+    int64_t px = 0, py = 0;
+    bool inside = true;
+    for (int32_t round = 0; round < MAX_PUSH_ROUNDS && inside; round++) {
+        inside = false;
+        for (int32_t i = 0; i < obstacle_count; i++) {
+            const Obstacle &o = obstacles[i];
+            if (!strictly_inside(o, px, py))
+                continue;
+            inside = true;
+            int64_t depth;
+            int32_t e = nearest_edge(o, px, py, &depth);
+            if (e < 0)
+                return -1;
+            int64_t mx, my;
+            outward(o.hx[e + 1] - o.hx[e], o.hy[e + 1] - o.hy[e], depth + BACK_OFF, &mx, &my);
+            if (step_crosses_wall(px, py, px + mx, py + my))
+                return -1;
+            px += mx;
+            py += my;
+        }
+    }
+    if (inside) {
+        for (int32_t i = 0; i < obstacle_count; i++)
+            if (strictly_inside(obstacles[i], px, py))
+                return -1;
+    }
+    if ((px >> FINE) == 0 && (py >> FINE) == 0)
+        return 0;
+    *x = int32_t(x0 + (px >> FINE));
+    *y = int32_t(y0 + (py >> FINE));
+    int64_t ex = px >> FINE, ey = py >> FINE;
+    *sector = track_sector(start, x0, y0, &ex, &ey, 1);
+    return 1;
+}

@@ -1,0 +1,247 @@
+// Building blocks of the collision queries: gathering nearby sectors, sprite
+// shapes and the sector walk along a segment.
+#include "engine/engine.h"
+
+#include <algorithm>
+
+namespace {
+
+ClipSectorMarks gathered;
+
+bool valid_sector(int32_t s) { return s >= 0 && s < num_sectors; }
+
+__int128 cross(int64_t ax, int64_t ay, int64_t bx, int64_t by)
+{
+    return __int128(ax) * by - __int128(ay) * bx;
+}
+
+} // namespace
+
+void ClipSectorMarks::next_round()
+{
+    if (++round == 0) {
+        for (uint32_t &m : mark)
+            m = 0;
+        round = 1;
+    }
+}
+
+bool clip_segment_touches_box(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t x1,
+                              int64_t y1, int64_t x2, int64_t y2)
+{
+    if ((ax < x1 && bx < x1) || (ax > x2 && bx > x2) || (ay < y1 && by < y1) ||
+        (ay > y2 && by > y2))
+        return false;
+    // the segment's line must pass between the box corners
+    int64_t dx = bx - ax, dy = by - ay;
+    auto side = [&](int64_t px, int64_t py) {
+        __int128 c = cross(dx, dy, px - ax, py - ay);
+        return (c > 0) - (c < 0);
+    };
+    int s1 = side(x1, y1), s2 = side(x2, y1), s3 = side(x1, y2), s4 = side(x2, y2);
+    return !((s1 > 0 && s2 > 0 && s3 > 0 && s4 > 0) || (s1 < 0 && s2 < 0 && s3 < 0 && s4 < 0));
+}
+
+int32_t clip_gather_sectors(int16_t start, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
+                            int32_t stop_flags, int16_t *list, int16_t *via)
+{
+    if (!valid_sector(start))
+        return 0;
+    gathered.next_round();
+    int32_t count = 0;
+    list[count] = start;
+    if (via)
+        via[count] = -1;
+    count++;
+    gathered.set(start);
+    for (int32_t i = 0; i < count; i++) {
+        const SectorRecord &sec = sectors[list[i]];
+        int32_t end = sec.first_wall + sec.wall_count;
+        if (sec.first_wall < 0 || end > num_walls)
+            continue;
+        for (int32_t w = sec.first_wall; w < end; w++) {
+            const WallRecord &a = walls[w];
+            int16_t o = a.other_sector;
+            if (!valid_sector(o) || gathered.seen(o) || (a.flags & stop_flags))
+                continue;
+            if (a.next_point < 0 || a.next_point >= num_walls)
+                continue;
+            const WallRecord &b = walls[a.next_point];
+            if (!clip_segment_touches_box(a.x, a.y, b.x, b.y, x1, y1, x2, y2))
+                continue;
+            gathered.set(o);
+            list[count] = o;
+            if (via)
+                via[count] = int16_t(w);
+            count++;
+        }
+    }
+    return count;
+}
+
+void clip_nearest_on_segment(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t x, int64_t y,
+                             int32_t *nx, int32_t *ny)
+{
+    int64_t ex = bx - ax, ey = by - ay;
+    __int128 len2 = __int128(ex) * ex + __int128(ey) * ey;
+    __int128 dot = __int128(x - ax) * ex + __int128(y - ay) * ey;
+    if (len2 == 0 || dot <= 0) {
+        *nx = int32_t(ax);
+        *ny = int32_t(ay);
+    } else if (dot >= len2) {
+        *nx = int32_t(bx);
+        *ny = int32_t(by);
+    } else {
+        *nx = int32_t(ax + int64_t(__int128(ex) * dot / len2));
+        *ny = int32_t(ay + int64_t(__int128(ey) * dot / len2));
+    }
+}
+
+void clip_sprite_shape(const SpriteRecord &s, ClipSpriteShape *shape)
+{
+    int32_t tile = s.tile;
+    int64_t tx = 0, ty = 0;
+    if (tile >= 0 && tile < ENG_MAX_TILES) {
+        tx = tile_size_x[tile];
+        ty = tile_size_y[tile];
+    }
+    eng_sprite_z_span(s, &shape->top, &shape->bottom);
+    int64_t half_w = tx * s.size_x / 8;              // half of x size * size_x / 4
+    int64_t half_l = ty * s.size_y / 8;
+    int64_t across_x = eng_cos(s.angle + 512), across_y = eng_sin(s.angle + 512);
+    int64_t along_x = eng_cos(s.angle), along_y = eng_sin(s.angle);
+    shape->half = int64_t(s.radius) * 4;
+    shape->half_width = half_w;
+    switch (s.cstat & (CSTAT_WALL_ALIGNED | CSTAT_FLOOR_ALIGNED)) {
+    case CSTAT_WALL_ALIGNED: {
+        shape->kind = CLIP_WALL_SPRITE;
+        shape->count = 2;
+        int64_t ox = across_x * half_w / 16384, oy = across_y * half_w / 16384;
+        shape->x[0] = s.x + ox;
+        shape->y[0] = s.y + oy;
+        shape->x[1] = s.x - ox;
+        shape->y[1] = s.y - oy;
+        break;
+    }
+    case CSTAT_FLOOR_ALIGNED: {
+        shape->kind = CLIP_FLOOR_SPRITE;
+        shape->count = 4;
+        int64_t wx = across_x * half_w / 16384, wy = across_y * half_w / 16384;
+        int64_t lx = along_x * half_l / 16384, ly = along_y * half_l / 16384;
+        // corners in order round the rectangle
+        shape->x[0] = s.x + lx + wx;
+        shape->y[0] = s.y + ly + wy;
+        shape->x[1] = s.x - lx + wx;
+        shape->y[1] = s.y - ly + wy;
+        shape->x[2] = s.x - lx - wx;
+        shape->y[2] = s.y - ly - wy;
+        shape->x[3] = s.x + lx - wx;
+        shape->y[3] = s.y + ly - wy;
+        break;
+    }
+    default:
+        shape->kind = CLIP_FACE;
+        shape->count = 1;
+        shape->x[0] = s.x;
+        shape->y[0] = s.y;
+        break;
+    }
+}
+
+bool clip_point_in_footprint(const ClipSpriteShape &shape, int64_t x, int64_t y)
+{
+    switch (shape.kind) {
+    case CLIP_FACE: {
+        int64_t dx = x - shape.x[0], dy = y - shape.y[0];
+        return dx >= -shape.half && dx <= shape.half && dy >= -shape.half && dy <= shape.half;
+    }
+    case CLIP_WALL_SPRITE: {
+        // on the segment itself
+        int64_t dx = shape.x[1] - shape.x[0], dy = shape.y[1] - shape.y[0];
+        if (cross(dx, dy, x - shape.x[0], y - shape.y[0]) != 0)
+            return false;
+        return std::min(shape.x[0], shape.x[1]) <= x && x <= std::max(shape.x[0], shape.x[1]) &&
+               std::min(shape.y[0], shape.y[1]) <= y && y <= std::max(shape.y[0], shape.y[1]);
+    }
+    case CLIP_FLOOR_SPRITE: {
+        int positive = 0, negative = 0;
+        for (int32_t i = 0; i < 4; i++) {
+            int32_t j = (i + 1) & 3;
+            __int128 c = cross(shape.x[j] - shape.x[i], shape.y[j] - shape.y[i], x - shape.x[i],
+                               y - shape.y[i]);
+            positive += c > 0;
+            negative += c < 0;
+        }
+        return positive == 0 || negative == 0;
+    }
+    }
+    return false;
+}
+
+void eng_sprite_z_span(const SpriteRecord &s, int32_t *top, int32_t *bottom)
+{
+    int32_t h = 0;
+    if (s.tile >= 0 && s.tile < ENG_MAX_TILES)
+        h = int32_t(tile_size_y[s.tile]) * s.size_y * 4;
+    if (s.cstat & CSTAT_FLOOR_ALIGNED)
+        h = 0;                                        // flat at its z
+    if (s.cstat & CSTAT_CENTRED) {
+        *top = s.z - (h >> 1);
+        *bottom = s.z + (h - (h >> 1));
+    } else {
+        *top = s.z - h;
+        *bottom = s.z;
+    }
+}
+
+bool clip_next_exit(int16_t s, const ClipSegment &seg, int64_t t_min, ClipExit *exit)
+{
+    exit->wall = -1;
+    if (!valid_sector(s))
+        return false;
+    const SectorRecord &sec = sectors[s];
+    int32_t end = sec.first_wall + sec.wall_count;
+    if (sec.first_wall < 0 || end > num_walls)
+        return false;
+    int64_t dx = seg.x2 - seg.x1, dy = seg.y2 - seg.y1;
+    int64_t best_t = 0;
+    __int128 best_num = 0, best_den = 1;
+    for (int32_t w = sec.first_wall; w < end; w++) {
+        const WallRecord &a = walls[w];
+        if (a.next_point < 0 || a.next_point >= num_walls)
+            continue;
+        const WallRecord &b = walls[a.next_point];
+        int64_t ex = int64_t(b.x) - a.x, ey = int64_t(b.y) - a.y;
+        // leaving means going from the inside (+512 side) to strictly outside
+        __int128 side1 = cross(ex, ey, seg.x1 - a.x, seg.y1 - a.y);
+        __int128 side2 = cross(ex, ey, seg.x2 - a.x, seg.y2 - a.y);
+        if (side1 < 0 || side2 >= 0)
+            continue;
+        // the wall's ends must lie on both sides of the segment's line
+        __int128 ca = cross(dx, dy, a.x - seg.x1, a.y - seg.y1);
+        __int128 cb = cross(dx, dy, b.x - seg.x1, b.y - seg.y1);
+        if ((ca > 0 && cb > 0) || (ca < 0 && cb < 0))
+            continue;
+        __int128 num = side1, den = side1 - side2;
+        int64_t t = int64_t((num << CLIP_T_BITS) / den);
+        if (t < t_min)
+            continue;
+        if (exit->wall >= 0) {
+            if (t > best_t)
+                continue;
+            // at a shared corner a portal wins, so the walk goes on
+            if (t == best_t && !(walls[exit->wall].other_sector < 0 && a.other_sector >= 0))
+                continue;
+        }
+        exit->wall = w;
+        best_t = t;
+        best_num = num;
+        best_den = den;
+    }
+    if (exit->wall < 0)
+        return false;
+    exit->t = best_t;
+    exit->x = seg.x1 + int64_t(__int128(dx) * best_num / best_den);
+    exit->y = seg.y1 + int64_t(__int128(dy) * best_num / best_den);
+    return true;
+}
