@@ -17,7 +17,7 @@ namespace {
 std::string source_dir()
 {
     const char *dir = std::getenv("QUORIN_SOURCE_DIR");
-    return dir ? dir : ".";
+    return dir ? dir : QUORIN_SOURCE;
 }
 
 // compiles GAME.CON of dir with that directory as the current one
