@@ -1,0 +1,472 @@
+// Tile art from a manifest of generators.
+//
+//   colour NAME INDEX                 a name for a palette colour
+//   tile N[-M] WxH|auto [offset X Y] LAYER [+ LAYER ...]
+//
+// Layers paint in order onto a picture that starts transparent (255):
+//   solid C | checker C C CELL | bricks C MORTAR [W H] | noise C RANGE [SEED]
+//   gradient C C [horizontal] | stripes C C WIDTH | border C [WIDTH]
+//   disc C [RADIUS] | arrow C [ANGLE] | label TEXT INK [SHADOW]
+//   glyph big|small CHAR [scale S] [ink C] [shadow C] | image FILE | empty
+// Colours are numbers, names, or NAME+K / NAME-K.  In a range, "%d" in a label
+// becomes the tile number and a glyph's character counts up from CHAR.  Sizes
+// "auto" come from the glyph or the image.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "tools/content.h"
+
+namespace {
+
+struct Canvas {
+    int32_t w, h;
+    std::vector<uint8_t> px;   // row by row while drawing
+    void set(int32_t x, int32_t y, int32_t c) {
+        if (x >= 0 && y >= 0 && x < w && y < h) px[size_t(y) * w + x] = uint8_t(c);
+    }
+};
+
+uint32_t hash3(uint32_t a, uint32_t b, uint32_t c) {
+    uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u ^ (c + 0x165667B1u) * 0xC2B2AE3Du;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return h;
+}
+
+struct Ctx {
+    const std::string &path;
+    const CntLine &line;
+    std::string *error;
+    const std::map<std::string, int32_t> &colours;
+    const uint8_t *rgb;
+    const CntFont &big, &small;
+    std::string dir;
+
+    bool fail(const std::string &m) {
+        *error = cnt_where(path, line.number) + m;
+        return false;
+    }
+};
+
+bool parse_colour(Ctx &c, const std::string &word, int32_t *out) {
+    int64_t v;
+    if (cnt_parse_int(word, &v)) {
+        if (v < 0 || v > 255) return c.fail("colour " + word + " outside 0..255");
+        *out = int32_t(v);
+        return true;
+    }
+    size_t sign = word.find_first_of("+-");
+    std::string name = word.substr(0, sign);
+    int64_t delta = 0;
+    if (sign != std::string::npos && !cnt_parse_int(word.substr(sign), &delta))
+        return c.fail("bad colour offset in \"" + word + "\"");
+    auto it = c.colours.find(name);
+    if (it == c.colours.end()) return c.fail("unknown colour \"" + name + "\"");
+    int64_t value = it->second + delta;
+    if (value < 0 || value > 255) return c.fail("colour \"" + word + "\" outside 0..255");
+    *out = int32_t(value);
+    return true;
+}
+
+bool read_ppm(Ctx &c, const std::string &file, int32_t *w, int32_t *h, std::vector<uint8_t> *rgb8) {
+    std::vector<uint8_t> bytes;
+    std::string path = file[0] == '/' ? file : c.dir + file;
+    if (!cnt_read_file(path, &bytes, c.error)) return c.fail(*c.error);
+    // P6 header: magic, width, height, maximum, one blank, then the pixels
+    size_t at = 0;
+    std::vector<int64_t> fields;
+    if (bytes.size() < 2 || bytes[0] != 'P' || bytes[1] != '6') return c.fail(file + ": not a binary PPM (P6)");
+    at = 2;
+    while (fields.size() < 3) {
+        while (at < bytes.size() && isspace(bytes[at])) at++;
+        if (at < bytes.size() && bytes[at] == '#') {
+            while (at < bytes.size() && bytes[at] != '\n') at++;
+            continue;
+        }
+        int64_t v = 0;
+        size_t start = at;
+        while (at < bytes.size() && isdigit(bytes[at]) && v < 100000) v = v * 10 + (bytes[at++] - '0');
+        if (at == start) return c.fail(file + ": bad PPM header");
+        fields.push_back(v);
+    }
+    at++;
+    if (fields[0] < 1 || fields[1] < 1 || fields[0] > 4096 || fields[1] > 4096 || fields[2] != 255)
+        return c.fail(file + ": PPM must be 1..4096 wide and high with maximum 255");
+    size_t need = size_t(fields[0] * fields[1] * 3);
+    if (bytes.size() < at + need) return c.fail(file + ": PPM pixels cut short");
+    *w = int32_t(fields[0]);
+    *h = int32_t(fields[1]);
+    rgb8->assign(bytes.begin() + at, bytes.begin() + at + need);
+    return true;
+}
+
+void draw_glyph(Canvas &cv, const CntFont &font, int32_t ch, int32_t left, int32_t x0, int32_t y0, int32_t scale,
+                int32_t ink, int32_t shadow) {
+    for (int pass = shadow >= 0 ? 0 : 1; pass < 2; pass++)
+        for (int32_t r = 0; r < font.height; r++)
+            for (int32_t x = left; x < font.width; x++)
+                if (font.rows[ch][r] & (1 << (font.width - 1 - x)))
+                    for (int32_t a = 0; a < scale; a++)
+                        for (int32_t b = 0; b < scale; b++)
+                            cv.set(x0 + (x - left) * scale + a + (pass ? 0 : 1), y0 + r * scale + b + (pass ? 0 : 1),
+                                   pass ? ink : shadow);
+}
+
+int32_t first_column(const CntFont &font, int32_t ch) {
+    uint16_t all = 0;
+    for (int32_t r = 0; r < font.height; r++) all |= font.rows[ch][r];
+    for (int32_t x = 0; x < font.width; x++)
+        if (all & (1 << (font.width - 1 - x))) return x;
+    return 0;
+}
+
+// text centred in the picture, lines split at '|', as large as fits
+void draw_label(Canvas &cv, const CntFont &big, const CntFont &small, const std::string &text, int32_t ink,
+                int32_t shadow) {
+    std::vector<std::string> rows;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); i++)
+        if (i == text.size() || text[i] == '|') {
+            rows.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    size_t longest = 0;
+    for (auto &r : rows) longest = std::max(longest, r.size());
+    const CntFont *font = &big;
+    int32_t cell_w = big.width + 1, cell_h = big.height + 1;
+    int32_t scale = std::min((cv.w - 2) / std::max<int32_t>(1, int32_t(longest) * cell_w),
+                             (cv.h - 2) / (int32_t(rows.size()) * cell_h));
+    if (scale < 1) {
+        font = &small;
+        cell_w = small.width + 1;
+        cell_h = small.height + 1;
+        scale = 1;
+    }
+    scale = std::min(scale, 4);
+    int32_t total_h = int32_t(rows.size()) * cell_h * scale;
+    for (size_t r = 0; r < rows.size(); r++) {
+        int32_t row_w = int32_t(rows[r].size()) * cell_w * scale;
+        int32_t x = (cv.w - row_w) / 2 + scale / 2, y = (cv.h - total_h) / 2 + int32_t(r) * cell_h * scale;
+        for (unsigned char ch : rows[r]) {
+            int32_t c = ch;
+            if (!font->present[c] && islower(c)) c = toupper(c);
+            draw_glyph(cv, *font, c, 0, x, y, scale, ink, shadow);
+            x += cell_w * scale;
+        }
+    }
+}
+
+struct Layer {
+    std::vector<std::string> words;
+};
+
+// size of an "auto" picture, from its first layer
+bool auto_size(Ctx &c, const Layer &layer, int32_t index, int32_t *w, int32_t *h) {
+    const auto &a = layer.words;
+    if (a[0] == "glyph" && a.size() >= 3) {
+        const CntFont &font = a[1] == "small" ? c.small : c.big;
+        int32_t ch = (a[2].size() == 1 ? uint8_t(a[2][0]) : 0) + index;
+        int64_t v;
+        if (a[2].size() != 1) {
+            if (!cnt_parse_int(a[2], &v)) return c.fail("bad glyph character \"" + a[2] + "\"");
+            ch = int32_t(v) + index;
+        }
+        int32_t scale = 1;
+        bool shadow = false;
+        for (size_t k = 3; k + 1 < a.size(); k += 2) {
+            if (a[k] == "scale" && cnt_parse_int(a[k + 1], &v)) scale = int32_t(std::clamp<int64_t>(v, 1, 8));
+            if (a[k] == "shadow") shadow = true;
+        }
+        if (ch >= 0 && ch < 128 && !font.present[ch] && islower(ch)) ch = toupper(ch);
+        if (ch < 0 || ch > 255 || !font.present[ch]) return c.fail("the font has no character " + std::to_string(ch));
+        int32_t gw = &font == &c.small ? font.width : std::max(1, font_glyph_width(font, ch) - first_column(font, ch));
+        *w = gw * scale + (shadow ? 1 : 0);
+        *h = font.height * scale + (shadow ? 1 : 0);
+        return true;
+    }
+    if (a[0] == "image" && a.size() == 2) {
+        std::vector<uint8_t> rgb8;
+        return read_ppm(c, a[1], w, h, &rgb8);
+    }
+    return c.fail("\"auto\" size needs a glyph or an image as the first layer");
+}
+
+bool paint(Ctx &c, Canvas &cv, const Layer &layer, int32_t tile, int32_t index) {
+    const auto &a = layer.words;
+    const std::string &kind = a[0];
+    auto colour = [&](size_t k, int32_t *out) -> bool {
+        if (k >= a.size()) return c.fail("\"" + kind + "\" needs more colours");
+        return parse_colour(c, a[k], out);
+    };
+    auto number = [&](size_t k, int64_t fallback, int64_t low, int64_t high, int64_t *out) -> bool {
+        if (k >= a.size()) {
+            *out = fallback;
+            return true;
+        }
+        if (!cnt_parse_int(a[k], out) || *out < low || *out > high)
+            return c.fail("\"" + kind + "\": bad number \"" + a[k] + "\"");
+        return true;
+    };
+    int32_t c1, c2;
+    int64_t n1, n2;
+    if (kind == "solid") {
+        if (!colour(1, &c1)) return false;
+        std::fill(cv.px.begin(), cv.px.end(), uint8_t(c1));
+    } else if (kind == "checker") {
+        if (!colour(1, &c1) || !colour(2, &c2) || !number(3, 8, 1, 4096, &n1)) return false;
+        for (int32_t y = 0; y < cv.h; y++)
+            for (int32_t x = 0; x < cv.w; x++) cv.set(x, y, ((x / n1 + y / n1) & 1) ? c2 : c1);
+    } else if (kind == "bricks") {
+        if (!colour(1, &c1) || !colour(2, &c2) || !number(3, 16, 2, 4096, &n1) || !number(4, 8, 2, 4096, &n2))
+            return false;
+        for (int32_t y = 0; y < cv.h; y++)
+            for (int32_t x = 0; x < cv.w; x++) {
+                int32_t row = y / int32_t(n2);
+                int32_t bx = x + (row & 1) * int32_t(n1) / 2;
+                bool mortar = y % n2 == 0 || bx % n1 == 0;
+                // each brick a little lighter or darker than its neighbours
+                int32_t tint = int32_t(hash3(uint32_t(bx / n1), uint32_t(row), uint32_t(tile)) % 3) - 1;
+                cv.set(x, y, mortar ? c2 : std::clamp(c1 + tint, 0, 254));
+            }
+    } else if (kind == "noise") {
+        if (!colour(1, &c1) || !number(2, 4, 1, 255, &n1) || !number(3, 0, 0, 1 << 30, &n2)) return false;
+        for (int32_t y = 0; y < cv.h; y++)
+            for (int32_t x = 0; x < cv.w; x++)
+                cv.set(x, y, std::min(254, c1 + int32_t(hash3(uint32_t(x), uint32_t(y), uint32_t(n2 + tile)) % n1)));
+    } else if (kind == "gradient") {
+        if (!colour(1, &c1) || !colour(2, &c2)) return false;
+        bool horizontal = a.size() > 3 && a[3] == "horizontal";
+        for (int32_t y = 0; y < cv.h; y++)
+            for (int32_t x = 0; x < cv.w; x++) {
+                int32_t t = horizontal ? x : y, span = std::max(1, (horizontal ? cv.w : cv.h) - 1);
+                cv.set(x, y, c1 + (c2 - c1) * t / span);
+            }
+    } else if (kind == "stripes") {
+        if (!colour(1, &c1) || !colour(2, &c2) || !number(3, 4, 1, 4096, &n1)) return false;
+        for (int32_t y = 0; y < cv.h; y++)
+            for (int32_t x = 0; x < cv.w; x++) cv.set(x, y, ((x + y) / n1) & 1 ? c2 : c1);
+    } else if (kind == "border") {
+        if (!colour(1, &c1) || !number(2, 1, 1, 64, &n1)) return false;
+        for (int32_t y = 0; y < cv.h; y++)
+            for (int32_t x = 0; x < cv.w; x++)
+                if (x < n1 || y < n1 || x >= cv.w - n1 || y >= cv.h - n1) cv.set(x, y, c1);
+    } else if (kind == "disc") {
+        if (!colour(1, &c1) || !number(2, std::min(cv.w, cv.h) / 2 - 1, 1, 4096, &n1)) return false;
+        double cx = (cv.w - 1) / 2.0, cy = (cv.h - 1) / 2.0;
+        for (int32_t y = 0; y < cv.h; y++)
+            for (int32_t x = 0; x < cv.w; x++)
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= double(n1 * n1)) cv.set(x, y, c1);
+    } else if (kind == "arrow") {
+        // points along the angle (0 right, 512 down) from the picture's centre
+        if (!colour(1, &c1) || !number(2, 0, 0, 2047, &n1)) return false;
+        double ang = n1 * 2 * M_PI / 2048, ca = std::cos(ang), sa = std::sin(ang);
+        double cx = (cv.w - 1) / 2.0, cy = (cv.h - 1) / 2.0, r = std::min(cv.w, cv.h) / 2.0 - 1;
+        for (int32_t y = 0; y < cv.h; y++)
+            for (int32_t x = 0; x < cv.w; x++) {
+                double u = ((x - cx) * ca + (y - cy) * sa) / r, v = (-(x - cx) * sa + (y - cy) * ca) / r;
+                bool head = u >= 0.1 && u <= 1.0 && std::fabs(v) <= (1.0 - u) * 0.9;
+                bool shaft = u >= -1.0 && u < 0.1 && std::fabs(v) <= 0.22;
+                if (head || shaft) cv.set(x, y, c1);
+            }
+    } else if (kind == "label") {
+        if (a.size() < 3) return c.fail("\"label\" needs a text and an ink colour");
+        std::string text = a[1];
+        size_t at = text.find("%d");
+        if (at != std::string::npos) text.replace(at, 2, std::to_string(tile));
+        int32_t shadow = -1;
+        if (!colour(2, &c1) || (a.size() > 3 && !colour(3, &shadow))) return false;
+        draw_label(cv, c.big, c.small, text, c1, shadow);
+    } else if (kind == "glyph") {
+        if (a.size() < 3 || (a[1] != "big" && a[1] != "small")) return c.fail("expected \"glyph big|small CHAR\"");
+        const CntFont &font = a[1] == "small" ? c.small : c.big;
+        int64_t v;
+        int32_t ch = a[2].size() == 1 ? uint8_t(a[2][0]) : (cnt_parse_int(a[2], &v) ? int32_t(v) : -1000);
+        ch += index;
+        if (ch >= 0 && ch < 128 && !font.present[ch] && islower(ch)) ch = toupper(ch);
+        if (ch < 0 || ch > 255 || !font.present[ch]) return c.fail("the font has no character " + std::to_string(ch));
+        int32_t scale = 1, ink = 15, shadow = -1;
+        for (size_t k = 3; k < a.size(); k += 2) {
+            if (k + 1 >= a.size()) return c.fail("glyph option without a value");
+            if (a[k] == "scale") {
+                if (!number(k + 1, 1, 1, 8, &v)) return false;
+                scale = int32_t(v);
+            } else if (a[k] == "ink") {
+                if (!colour(k + 1, &ink)) return false;
+            } else if (a[k] == "shadow") {
+                if (!colour(k + 1, &shadow)) return false;
+            } else {
+                return c.fail("unknown glyph option \"" + a[k] + "\"");
+            }
+        }
+        int32_t left = &font == &c.small ? 0 : first_column(font, ch);
+        draw_glyph(cv, font, ch, left, 0, 0, scale, ink, shadow);
+    } else if (kind == "image") {
+        if (a.size() != 2) return c.fail("expected \"image FILE\"");
+        int32_t w, h;
+        std::vector<uint8_t> rgb8;
+        if (!read_ppm(c, a[1], &w, &h, &rgb8)) return false;
+        for (int32_t y = 0; y < std::min(h, cv.h); y++)
+            for (int32_t x = 0; x < std::min(w, cv.w); x++) {
+                const uint8_t *p = &rgb8[(size_t(y) * w + x) * 3];
+                // pure magenta is the transparent colour of imported pictures
+                if (p[0] == 255 && p[1] == 0 && p[2] == 255) continue;
+                cv.set(x, y, pal_nearest(c.rgb, p[0] >> 2, p[1] >> 2, p[2] >> 2));
+            }
+    } else {
+        return c.fail("unknown generator \"" + kind + "\"");
+    }
+    return true;
+}
+
+}  // namespace
+
+bool art_build(const std::string &manifest_path, const uint8_t rgb[768], const CntFont &big,
+               const CntFont &small, CntArt *art, std::string *error) {
+    std::vector<CntLine> lines;
+    if (!cnt_read_text(manifest_path, &lines, error)) return false;
+    *art = CntArt();
+    std::map<std::string, int32_t> colours;
+    std::vector<int32_t> defined_at(ENG_MAX_TILES, 0);
+    size_t slash = manifest_path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "" : manifest_path.substr(0, slash + 1);
+    for (const CntLine &line : lines) {
+        Ctx c{manifest_path, line, error, colours, rgb, big, small, dir};
+        const auto &w = line.words;
+        if (w[0] == "colour") {
+            int64_t v;
+            if (w.size() != 3 || !cnt_parse_int(w[2], &v) || v < 0 || v > 255) return c.fail("expected \"colour NAME INDEX\"");
+            colours[w[1]] = int32_t(v);
+            continue;
+        }
+        if (w[0] != "tile") return c.fail("unknown keyword \"" + w[0] + "\"");
+        bool empty = w.size() == 3 && w[2] == "empty";
+        if (w.size() < 4 && !empty) return c.fail("expected \"tile N[-M] WxH LAYER...\" or \"tile N[-M] empty\"");
+        int64_t first, last;
+        size_t dash = w[1].find('-', 1);
+        if (!cnt_parse_int(w[1].substr(0, dash), &first) ||
+            !cnt_parse_int(dash == std::string::npos ? w[1] : w[1].substr(dash + 1), &last) || first < 0 ||
+            last < first || last >= ENG_MAX_TILES)
+            return c.fail("bad tile range \"" + w[1] + "\" (0..9215)");
+        int32_t size_w = 0, size_h = 0;
+        bool automatic = w[2] == "auto";
+        if (!automatic && !empty) {
+            size_t x = w[2].find('x');
+            int64_t sw, sh;
+            if (x == std::string::npos || !cnt_parse_int(w[2].substr(0, x), &sw) ||
+                !cnt_parse_int(w[2].substr(x + 1), &sh) || sw < 1 || sh < 1 || sw > 4096 || sh > 4096)
+                return c.fail("bad size \"" + w[2] + "\" (WxH, 1..4096, or auto)");
+            size_w = int32_t(sw);
+            size_h = int32_t(sh);
+        }
+        size_t at = empty ? 2 : 3;
+        int64_t off_x = 0, off_y = 0;
+        if (!empty && w[at] == "offset") {
+            if (w.size() < at + 4 || !cnt_parse_int(w[at + 1], &off_x) || !cnt_parse_int(w[at + 2], &off_y) ||
+                off_x < -128 || off_x > 127 || off_y < -128 || off_y > 127)
+                return c.fail("expected \"offset X Y\" with -128..127");
+            at += 3;
+        }
+        std::vector<Layer> layers(1);
+        if (empty) layers[0].words.push_back("-");
+        for (; !empty && at < w.size(); at++) {
+            if (w[at] == "+" && !line.quoted[at]) layers.emplace_back();
+            else layers.back().words.push_back(w[at]);
+        }
+        for (const Layer &l : layers)
+            if (l.words.empty()) return c.fail("empty layer");
+        if (layers[0].words[0] == "empty") return c.fail("an empty tile has no size: \"tile N empty\"");
+        for (int64_t t = first; t <= last; t++) {
+            if (art->defined[t])
+                return c.fail("tile " + std::to_string(t) + " already made at line " + std::to_string(defined_at[t]));
+            art->defined[t] = true;
+            defined_at[t] = line.number;
+            CntTile &tile = art->tiles[t];
+            tile = CntTile();
+            if (empty) continue;
+            int32_t index = int32_t(t - first);
+            if (automatic && !auto_size(c, layers[0], index, &size_w, &size_h)) return false;
+            Canvas cv{size_w, size_h, std::vector<uint8_t>(size_t(size_w) * size_h, 255)};
+            for (const Layer &l : layers)
+                if (!paint(c, cv, l, int32_t(t), index)) return false;
+            tile.size_x = size_w;
+            tile.size_y = size_h;
+            tile.offset_x = int32_t(off_x);
+            tile.offset_y = int32_t(off_y);
+            tile.pixels.resize(cv.px.size());
+            for (int32_t x = 0; x < size_w; x++)
+                for (int32_t y = 0; y < size_h; y++) tile.pixels[size_t(x) * size_h + y] = cv.px[size_t(y) * size_w + x];
+        }
+    }
+    return true;
+}
+
+void art_serialise(const CntArt &art, std::vector<std::pair<std::string, std::vector<uint8_t>>> *files) {
+    files->clear();
+    int32_t last_defined = -1;
+    for (int32_t t = 0; t < ENG_MAX_TILES; t++)
+        if (art.defined[t]) last_defined = t;
+    // files follow each other without gaps: the engine stops at the first missing number
+    for (int32_t f = 0; f * CNT_TILES_PER_FILE <= last_defined; f++) {
+        int32_t first = f * CNT_TILES_PER_FILE;
+        int32_t last = std::min(first + CNT_TILES_PER_FILE - 1, ENG_MAX_TILES - 1);
+        std::vector<uint8_t> out;
+        cnt_put_text(out, "QART");
+        cnt_put32(out, ENG_ART_VERSION);
+        cnt_put32(out, uint32_t(first));
+        cnt_put32(out, uint32_t(last));
+        for (int32_t t = first; t <= last; t++) cnt_put16(out, uint32_t(art.tiles[t].size_x));
+        for (int32_t t = first; t <= last; t++) cnt_put16(out, uint32_t(art.tiles[t].size_y));
+        for (int32_t t = first; t <= last; t++)
+            cnt_put32(out, (uint32_t(uint8_t(art.tiles[t].offset_x)) << 8) | (uint32_t(uint8_t(art.tiles[t].offset_y)) << 16));
+        for (int32_t t = first; t <= last; t++) cnt_put_bytes(out, art.tiles[t].pixels.data(), art.tiles[t].pixels.size());
+        char name[32];
+        snprintf(name, sizeof name, "tiles%03d.art", f);
+        files->emplace_back(name, std::move(out));
+    }
+}
+
+bool art_parse_file(const std::string &path, const std::vector<uint8_t> &bytes, CntArt *art, std::string *error) {
+    if (bytes.size() < 16 || memcmp(bytes.data(), "QART", 4) != 0 || cnt_get32(&bytes[4]) != uint32_t(ENG_ART_VERSION)) {
+        *error = path + ": not a version-1 art file";
+        return false;
+    }
+    int32_t first = int32_t(cnt_get32(&bytes[8])), last = int32_t(cnt_get32(&bytes[12]));
+    if (first < 0 || last < first || last >= ENG_MAX_TILES) {
+        *error = path + ": bad tile range";
+        return false;
+    }
+    size_t n = size_t(last - first + 1), at = 16 + n * 8;
+    if (bytes.size() < at) {
+        *error = path + ": header cut short";
+        return false;
+    }
+    for (size_t i = 0; i < n; i++) {
+        CntTile &t = art->tiles[first + i];
+        t.size_x = int16_t(cnt_get16(&bytes[16 + i * 2]));
+        t.size_y = int16_t(cnt_get16(&bytes[16 + n * 2 + i * 2]));
+        uint32_t anim = cnt_get32(&bytes[16 + n * 4 + i * 4]);
+        t.offset_x = int8_t((anim >> 8) & 0xFF);
+        t.offset_y = int8_t((anim >> 16) & 0xFF);
+        if (t.size_x < 0 || t.size_y < 0 || t.size_x > 4096 || t.size_y > 4096) {
+            *error = path + ": tile " + std::to_string(first + i) + " has a bad size";
+            return false;
+        }
+        size_t bytes_of = t.size_x && t.size_y ? size_t(t.size_x) * t.size_y : 0;
+        if (bytes.size() < at + bytes_of) {
+            *error = path + ": pixels cut short";
+            return false;
+        }
+        t.pixels.assign(bytes.begin() + at, bytes.begin() + at + bytes_of);
+        if (!bytes_of) t.size_x = t.size_y = 0;
+        at += bytes_of;
+        art->defined[first + i] = true;
+    }
+    if (at != bytes.size()) {
+        *error = path + ": file longer than its sizes say";
+        return false;
+    }
+    return true;
+}
