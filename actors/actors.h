@@ -90,3 +90,56 @@ void sector_tick_effectors();
 void actor_tick_props();
 void actor_tick_sound_emitters();
 void sector_tick_shade_cycles();
+
+// ---------------------------------------------------------------------------
+// creation and spawning (create.cpp, spawn.cpp, spawn_index.cpp, spawn_kinds.cpp)
+
+struct ActorHeader;
+// the tile's script header, all zero (and false) when it has none
+bool actor_script_header(int32_t tile, ActorHeader *header);
+
+// A new sprite with every field set and its actor record reset; all slots
+// taken is fatal. Only the low byte of status counts, as a signed value.
+int16_t actor_create(int16_t sector, int32_t x, int32_t y, int32_t z, int16_t tile, int8_t shade,
+                     uint8_t size_x, uint8_t size_y, int16_t angle, int16_t vel_x, int16_t vel_z,
+                     int16_t parent_sprite, int16_t status);
+// first locator (list 7) of the lotag, in that sector unless sector is -1; -1 none
+int16_t sector_find_locator(int16_t lotag, int16_t sector);
+
+// parent >= 0: a child of tile `what` made at the parent; parent < 0: map
+// sprite `what` set up in place. Returns the sprite set up.
+int16_t actor_spawn(int16_t parent, int16_t what);
+
+// The set-up family of each tile with set-up of its own; every other tile
+// takes the common set-up of script actors.
+enum SpawnFamily : uint8_t {
+    FAM_COMMON,
+    // set up in spawn_kinds.cpp
+    FAM_ITEM, FAM_DORMANT_WITH_HEALTH, FAM_ENEMY, FAM_PLAYER_START,
+    // Sector Effectors (actor_setup_effector)
+    FAM_EFFECTOR,
+    // markers, statics and props (actor_spawn_prop)
+    FAM_ACTIVATOR, FAM_FLOOR_MARKER, FAM_EMITTER, FAM_LOCATOR, FAM_MASTER_SWITCH,
+    FAM_REMOVED_AT_ONCE, FAM_BRIGHT_PROP, FAM_BLOCKING_STATIC, FAM_SOLID_STATIC,
+    FAM_STANDABLE, FAM_NUDGED_STANDABLE, FAM_SETTING_PROP, FAM_NONBLOCKING_STATIC,
+    FAM_SMALL_BLOCKER, FAM_DORMANT_PROP_SPEED, FAM_RISING_STANDABLE, FAM_FALLING_PROP,
+    FAM_ACTIVE_PROP, FAM_BRIGHT_DORMANT_PROP, FAM_POINT_MARKER, FAM_HANGING_PROP,
+    FAM_THIN_MOVER, FAM_DORMANT_BLOCKER, FAM_COLUMN, FAM_HIDDEN_MARKER, FAM_PARENT_COPY,
+    FAM_ACTIVE_BLOCKER, FAM_HIDDEN_NONBLOCKING, FAM_PALETTE_PROP,
+    // effects, debris and decals (actor_spawn_effect)
+    FAM_PLAIN_EFFECT, FAM_FOOTPRINT, FAM_RISING_EFFECT, FAM_PIECES, FAM_FLOOR_DECAL,
+    FAM_BRIGHT_IMPACT, FAM_EFFECT_ABOVE_FLOOR, FAM_SURFACE_EFFECT, FAM_PLAYER_DOUBLE,
+    FAM_RAISED_EFFECT, FAM_TOSSED_PIECE, FAM_POOL, FAM_EJECTED_PIECE, FAM_WALL_MARK,
+    FAM_COUNT
+};
+SpawnFamily actor_spawn_family(int32_t tile);   // FAM_COMMON outside 0..9215
+
+// sprite i of a removed kind: size 0 and the effects list, which deletes it
+void actor_remove(int16_t i);
+// single player means fewer than two players in the game
+bool actor_single_player();
+
+// the families of the other set-up files; parent is -1 for a map sprite
+void actor_setup_effector(int16_t i);
+void actor_spawn_prop(int16_t i, int16_t parent, SpawnFamily family);
+void actor_spawn_effect(int16_t i, int16_t parent, SpawnFamily family);

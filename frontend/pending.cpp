@@ -16,3 +16,5 @@ int32_t save_request_slot;
 int32_t save_request_player;
 int32_t save_write_game(int8_t slot) { return -1; }
 int32_t save_read_game(int8_t slot) { return -1; }
+
+int16_t skill_voice_sound = -1;

@@ -1,6 +1,7 @@
 #pragma once
 // Level and sector mechanics: new game and level entry, the per-level tables,
 // palette lookups, sector operations, switches and hit reactions.
+#include <cstddef>
 #include <cstdint>
 
 // GameModeBits: the local player's game-mode byte
@@ -15,14 +16,106 @@ enum GameModeBits : uint8_t {
     MODE_LEAVE = 0x80,
 };
 
-// new game and level entry
-extern int16_t level_entered_mark;
+// what a caller of level_load_and_start asks for (the frame loop passes the
+// game-mode byte itself, so 0x08 and 0x20 match the mode bits)
+enum LevelEntryFlags : uint8_t {
+    ENTRY_DEMO_PLAYBACK = 0x02,
+    ENTRY_NEW_GAME = 0x04,
+    ENTRY_NEXT_LEVEL = 0x08,
+    ENTRY_RESTART = 0x20,
+};
+
+// ---------------------------------------------------------------------------
+// new game and level entry (entry.cpp, entry_screen.cpp)
+
+extern int16_t level_entered_mark;      // -1 after a new game, current_level + 1 once entered
 extern int32_t new_game_redraw_ticks;
+extern int16_t secret_exit_level;
+extern int16_t secret_return_level;
+extern int16_t last_save_slot;
+extern int8_t music_song_index;
+extern int16_t frag_table[16][16];
+
 void level_begin_game(int8_t volume, int8_t level, int8_t skill);
 void level_load_and_start(uint8_t flags);
+void level_show_entering_screen();
+void level_reset_per_level_state();
+void level_reset_player_counters();
 void level_wait_for_all_players();
+// the map file of the level being entered; null when the level is outside the tables
+const char *level_map_file_name();
 
-// palette lookups
+// ---------------------------------------------------------------------------
+// per-level tables (scan.cpp); all saved whole by saved games
+
+constexpr int MAX_LIGHT_CYCLERS = 256;
+constexpr int MAX_ANIMATED_WALLS = 512;
+constexpr int MAX_MIRRORS = 64;
+constexpr int MAX_CLOUD_SKY_SECTORS = 127;
+constexpr int MAX_START_SPOTS = 16;
+constexpr int MAX_SWITCH_TAGS = 64;
+
+struct LightCycler {
+    int16_t sector;
+    int16_t phase;
+    int16_t low_shade;
+    int16_t high_shade;
+    int16_t tag;
+    int16_t on;
+};
+struct LightCyclerTable {
+    LightCycler entry[MAX_LIGHT_CYCLERS];
+    int16_t count;
+};
+
+struct AnimatedWall {
+    int16_t wall;
+    int16_t spare;
+    int32_t word;                       // the picture it shows, -1 static, 0 plain
+};
+struct AnimatedWallList {
+    AnimatedWall entry[MAX_ANIMATED_WALLS];
+    int16_t count;
+};
+
+struct MirrorList {
+    int16_t wall[MAX_MIRRORS];
+    int16_t sector[MAX_MIRRORS];
+    int16_t count;
+};
+
+struct StartSpot {
+    int32_t x, y, z;
+    int16_t angle;
+    int16_t sector;
+};
+struct StartSpotTable {
+    StartSpot spot[MAX_START_SPOTS];
+    uint8_t count;
+};
+
+static_assert(sizeof(LightCycler) == 12);
+static_assert(sizeof(AnimatedWall) == 8);
+static_assert(sizeof(StartSpot) == 16);
+static_assert(offsetof(StartSpot, angle) == 12);
+
+extern LightCyclerTable light_cyclers;
+extern AnimatedWallList animated_walls;
+extern MirrorList mirrors;
+extern int16_t cloud_sky_sectors[MAX_CLOUD_SKY_SECTORS + 1];
+extern int16_t cloud_sky_count;
+extern StartSpotTable start_spots;
+
+// ---------------------------------------------------------------------------
+// the map scan and player placement (scan.cpp, place.cpp)
+
+void level_scan_map_tables(uint8_t flags);
+void level_link_transport_pairs();
+void level_place_players(uint8_t flags);
+
+// ---------------------------------------------------------------------------
+// palette lookups (lookup.cpp)
+
 extern uint8_t water_palette[768];
 extern uint8_t night_vision_palette[768];
 extern uint8_t title_palette[768];
@@ -30,6 +123,14 @@ extern uint8_t logo_palette[768];
 extern uint8_t ending_palette[768];
 void level_read_lookup_file();
 
+// ---------------------------------------------------------------------------
+// precache of pictures and sounds
+
+void level_mark_tile(int32_t tile);
+void level_precache();
+void level_load_marked_tiles();
+
+// ---------------------------------------------------------------------------
 // per-tick sector work
 void sector_check_player(int16_t player);
 void sector_run_moving_values();

@@ -28,3 +28,13 @@ void player_show_quote(int16_t quote, PlayerState *player) {}
 int8_t cache_readout_on;
 void diag_show_cache_locks() {}
 void net_show_sync_warnings() {}
+
+// level entry's view of the border, the palette restore and interpolation
+int8_t palette_restore_pending;
+int16_t drawing_mirror_or_camera;
+void scene_draw_border() {}
+void interp_take_backups() {}
+int32_t hud_text_big_pal(int32_t x, int32_t y, const char *text, int32_t shade, int32_t palette)
+{
+    return x;
+}

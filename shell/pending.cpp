@@ -31,3 +31,12 @@ int32_t game_attract_loop() { return 0; }
 int8_t remote_sound_ticks;
 void game_handle_key_commands() {}
 void cheat_check_typed() {}
+
+// level entry's view of demos, prediction and the packet state
+void demo_open_record() {}
+void level_reset_local_prediction() {}
+int32_t sync_sent;
+int32_t master_sent;
+uint8_t player_present[MAX_PLAYERS];
+int32_t sync_readout_index;
+uint8_t out_of_sync;

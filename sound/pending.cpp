@@ -9,3 +9,6 @@ void music_init_device() {}
 void sound_init_device() {}
 void rts_open_file(const char *name) {}
 int32_t rts_sound_count() { return -1; }
+
+void music_start_song(const char *name) {}
+int8_t sound_lock_byte(int16_t sound) { return 0; }

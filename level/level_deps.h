@@ -1,0 +1,42 @@
+#pragma once
+// Operations of other modules that level entry and spawning call before
+// those modules' headers declare them; each line goes once its owner's
+// header has it.
+#include <cstdint>
+
+// player resets and sky set-up
+void player_reset_at_level_entry(int16_t player, uint8_t flags);
+void player_reset_for_level(int16_t player);
+void player_reset_weapon_state(int16_t player);
+void player_reset_item_amounts(int16_t player);
+void player_update_palette(int16_t player);
+void level_setup_sky(int16_t picture);
+
+// shell: demos, prediction, packet state
+void demo_open_record();
+void level_reset_local_prediction();
+extern int32_t sync_sent;
+extern int32_t master_sent;
+extern uint8_t player_present[16];
+extern int32_t sync_readout_index;
+extern uint8_t out_of_sync;
+
+// view and overlay
+extern int8_t palette_restore_pending;
+extern int16_t drawing_mirror_or_camera;
+void scene_draw_border();
+void interp_take_backups();
+
+// sound and music
+void music_start_song(const char *name);
+extern int16_t skill_voice_sound;       // the skill menu's voice, -1 none
+int8_t sound_lock_byte(int16_t sound);
+
+// actor physics and tile classes
+int32_t actor_move_forward(int16_t sprite, int32_t clip_mask);
+void actor_fall(int16_t sprite);
+void actor_type_sound(int16_t sprite);
+int32_t actor_tile_in_fixed_set(int16_t sprite);
+
+// tile-font text with a palette
+int32_t hud_text_big_pal(int32_t x, int32_t y, const char *text, int32_t shade, int32_t palette);
