@@ -112,9 +112,9 @@ void eng_draw_screen_tile(int32_t x, int32_t y, int32_t zoom, int32_t angle, int
             continue;
         int32_t first = x1 + int32_t(lo), last = x1 + int32_t(hi) - 1;
         uint8_t *dst = t.pixels + int64_t(row) * t.pitch;
-        int32_t uf = int32_t(std::floor((u0 + i00 * lo) * 65536.0));
-        int32_t vf = int32_t(std::floor((v0 + i10 * lo) * 65536.0));
-        int32_t duf = int32_t(std::floor(i00 * 65536.0)), dvf = int32_t(std::floor(i10 * 65536.0));
+        int32_t uf = render_int(std::floor((u0 + i00 * lo) * 65536.0));
+        int32_t vf = render_int(std::floor((v0 + i10 * lo) * 65536.0));
+        int32_t duf = render_int(std::floor(i00 * 65536.0)), dvf = render_int(std::floor(i10 * 65536.0));
         for (int32_t col = first; col <= last; col++, uf += duf, vf += dvf) {
             if (window_clip && (row < eng_clip_top[col] || row > eng_clip_bottom[col]))
                 continue;
@@ -210,10 +210,10 @@ void eng_draw_line_screen(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_
     if (!clip(-dx, ax - wx1) || !clip(dx, wx2 - ax) || !clip(-dy, ay - wy1) || !clip(dy, wy2 - ay))
         return;
     double sx = ax + lo * dx, sy = ay + lo * dy, ex = ax + hi * dx, ey = ay + hi * dy;
-    int32_t steps = int32_t(std::ceil(std::max(std::fabs(ex - sx), std::fabs(ey - sy))));
+    int32_t steps = render_int(std::ceil(std::max(std::fabs(ex - sx), std::fabs(ey - sy))));
     double stx = steps ? (ex - sx) / steps : 0.0, sty = steps ? (ey - sy) / steps : 0.0;
     for (int32_t i = 0; i <= steps; i++) {
-        int32_t px = int32_t(std::floor(sx + stx * i)), py = int32_t(std::floor(sy + sty * i));
+        int32_t px = render_int(std::floor(sx + stx * i)), py = render_int(std::floor(sy + sty * i));
         if (px < eng_window_x1 || px > eng_window_x2 || py < eng_window_y1 || py > eng_window_y2 ||
             px >= t.width || py >= t.height || px < 0 || py < 0)
             continue;

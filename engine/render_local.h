@@ -89,6 +89,9 @@ struct MaskedGroup {
 extern std::vector<MaskedColumn> render_masked_columns;
 extern std::vector<MaskedGroup> render_masked_groups;
 
+// a double as an int, limited so that any picture coordinate stays in range
+inline int32_t render_int(double v) { return int32_t(std::clamp(v, -1.0e9, 1.0e9)); }
+
 // integers k in [lo, hi) with 0 <= base + step * k < limit
 inline void render_narrow(double base, double step, double limit, double &lo, double &hi)
 {

@@ -73,8 +73,8 @@ void eng_draw_overhead_map(int32_t x, int32_t y, int32_t zoom, int32_t angle)
             std::sort(cross.begin(), cross.end());
             uint8_t *dst = t.pixels + int64_t(row) * t.pitch;
             for (size_t i = 0; i + 1 < cross.size(); i += 2) {
-                int32_t c1 = std::max<int32_t>(wx1, int32_t(std::ceil(std::max(cross[i], -1.0e6) - 0.5)));
-                int32_t c2 = std::min<int32_t>(wx2, int32_t(std::ceil(std::min(cross[i + 1], 1.0e6) - 0.5)) - 1);
+                int32_t c1 = std::max<int32_t>(wx1, render_int(std::ceil(std::max(cross[i], -1.0e6) - 0.5)));
+                int32_t c2 = std::min<int32_t>(wx2, render_int(std::ceil(std::min(cross[i + 1], 1.0e6) - 0.5)) - 1);
                 if (c1 > c2)
                     continue;
                 // world position of the first pixel and per pixel, in texels

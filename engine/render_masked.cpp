@@ -45,8 +45,8 @@ inline void put_pixel(int32_t x, int32_t y, uint8_t c, int32_t mode)
 void sprite_column(int32_t x, const SpriteLook &look, const uint8_t *src, double y_top,
                    double y_bottom, double v_start, double dv, uint32_t dval)
 {
-    int32_t y1 = std::max<int32_t>(int32_t(std::ceil(y_top - 0.5)), render_top[x]);
-    int32_t y2 = std::min<int32_t>(int32_t(std::ceil(y_bottom - 0.5)) - 1, render_bottom[x]);
+    int32_t y1 = std::max<int32_t>(render_int(std::ceil(y_top - 0.5)), render_top[x]);
+    int32_t y2 = std::min<int32_t>(render_int(std::ceil(y_bottom - 0.5)) - 1, render_bottom[x]);
     y1 = std::max(y1, render_view.y1);
     y2 = std::min(y2, render_view.y2);
     if (y1 > y2)
@@ -57,7 +57,7 @@ void sprite_column(int32_t x, const SpriteLook &look, const uint8_t *src, double
     for (int32_t y = y1; y <= y2; y++, v += dv, dp += render_draw.width) {
         if (*dp <= dval)
             continue;
-        int32_t row = int32_t(v);
+        int32_t row = render_int(std::floor(v));
         if (row < 0 || row >= th)
             continue;
         uint8_t c = src[row];
@@ -119,11 +119,11 @@ void draw_face_sprite(const SpriteRecord &s)
         dv = -dv;
     }
     uint32_t dval = render_depth_of(depth);
-    int32_t x1 = std::max<int32_t>(int32_t(std::ceil(left - 0.5)), v.x1);
-    int32_t x2 = std::min<int32_t>(int32_t(std::ceil(right - 0.5)) - 1, v.x2);
+    int32_t x1 = std::max<int32_t>(render_int(std::ceil(left - 0.5)), v.x1);
+    int32_t x2 = std::min<int32_t>(render_int(std::ceil(right - 0.5)) - 1, v.x2);
     render_mark_drawn(s.tile);
     for (int32_t x = x1; x <= x2; x++) {
-        int32_t col = int32_t((x + 0.5 - left) / scale_x);
+        int32_t col = render_int((x + 0.5 - left) / scale_x);
         col = std::clamp(col, 0, look.tw - 1);
         if (xflip)
             col = look.tw - 1 - col;
@@ -171,8 +171,8 @@ void draw_wall_sprite(const SpriteRecord &s)
     int32_t x1 = v.x1, x2 = v.x2;
     bool p0 = project(ax, ay, s0), p1 = project(ax + wx, ay + wy, s1);
     if (p0 && p1) {
-        x1 = std::max<int32_t>(x1, int32_t(std::floor(std::min(s0, s1))) - 1);
-        x2 = std::min<int32_t>(x2, int32_t(std::ceil(std::max(s0, s1))) + 1);
+        x1 = std::max<int32_t>(x1, render_int(std::floor(std::min(s0, s1))) - 1);
+        x2 = std::min<int32_t>(x2, render_int(std::ceil(std::max(s0, s1))) + 1);
     } else if (!p0 && !p1) {
         return;
     }
@@ -251,8 +251,8 @@ void draw_floor_sprite(const SpriteRecord &s)
         ymax = std::max(ymax, sy);
     }
     if (all_front) {
-        y1 = std::max<int32_t>(y1, int32_t(std::floor(ymin)) - 1);
-        y2 = std::min<int32_t>(y2, int32_t(std::ceil(ymax)) + 1);
+        y1 = std::max<int32_t>(y1, render_int(std::floor(ymin)) - 1);
+        y2 = std::min<int32_t>(y2, render_int(std::ceil(ymax)) + 1);
     }
     for (int32_t y = y1; y <= y2; y++) {
         double b = (y + 0.5 - v.horizon_row) / v.fy;
@@ -278,7 +278,7 @@ void draw_floor_sprite(const SpriteRecord &s)
         for (int32_t x = xa; x <= xb; x++) {
             if (y < render_top[x] || y > render_bottom[x] || dp[x] <= dval)
                 continue;
-            int32_t u = int32_t(u0 + du * (x + 0.5)), t = int32_t(t0 + dt * (x + 0.5));
+            int32_t u = render_int(std::floor(u0 + du * (x + 0.5))), t = render_int(std::floor(t0 + dt * (x + 0.5)));
             if (u < 0 || u >= tw || t < 0 || t >= th)
                 continue;
             if (xflip)
@@ -302,14 +302,14 @@ void draw_masked_group(const MaskedGroup &g)
     uint8_t pal = walls[g.wall].pal;
     for (int32_t i = g.first; i < g.first + g.count; i++) {
         const MaskedColumn &c = render_masked_columns[i];
-        int32_t col = int32_t(std::floor(c.u)) % tw;
+        int32_t col = render_int(std::floor(c.u)) % tw;
         if (col < 0)
             col += tw;
         const uint8_t *src = pix + int64_t(col) * th;
         const uint8_t *shade = render_shade_row(pal, c.level);
         double v = c.v0;
         for (int32_t y = c.y1; y <= c.y2; y++, v += c.dv) {
-            int32_t row = int32_t(std::floor(v)) % th;
+            int32_t row = render_int(std::floor(v)) % th;
             if (row < 0)
                 row += th;
             uint8_t p = src[row];

@@ -105,7 +105,7 @@ inline double plane_z(const PlaneCoeff &p, double x, double y) { return p.z0 + p
 inline int32_t row_at(double y)
 {
     y = std::clamp(y, -1.0e6, 1.0e6);
-    return int32_t(std::ceil(y - 0.5));
+    return render_int(std::ceil(y - 0.5));
 }
 
 inline double screen_y(double z, double depth)
@@ -167,7 +167,7 @@ void draw_wall_piece(int32_t x, int32_t y1, int32_t y2, const WallLook &look, do
     mark_coverage(x, y1, y2);
     int32_t tw = tile_size_x[look.tile], th = tile_size_y[look.tile];
     double u = frac * look.repeat_x * 8.0 + look.pan_x;
-    int32_t col = int32_t(std::floor(u)) % tw;
+    int32_t col = render_int(std::floor(u)) % tw;
     if (col < 0)
         col += tw;
     const uint8_t *src = pix + int64_t(col) * th;
@@ -236,7 +236,7 @@ void draw_sky_piece(int32_t x, int32_t y1, int32_t y2, const SectorRecord &s, bo
     const uint8_t *shade = render_shade_row(floor ? s.floor_pal : s.ceiling_pal, sh);
     uint8_t *dst = render_draw.pixels + int64_t(y1) * render_draw.pitch + x;
     for (int32_t y = y1; y <= y2; y++, v += dv, dst += render_draw.pitch) {
-        int32_t row = std::clamp(int32_t(std::floor(v)), 0, th - 1);
+        int32_t row = std::clamp(render_int(std::floor(v)), 0, th - 1);
         *dst = shade[src[row]];
     }
 }
