@@ -309,3 +309,108 @@ TEST_F(RenderTest, SquareTileRenderRotatesToTheScreenRender)
 }
 
 }  // namespace
+
+namespace {
+
+uint8_t halves(int32_t u, int32_t) { return u < 8 ? 70 : 71; }
+uint8_t grate(int32_t u, int32_t) { return (u & 1) ? 255 : 72; }
+
+SpriteRecord &place(int32_t x, int32_t y, int32_t z, int16_t tile, int16_t cstat, int16_t angle)
+{
+    int16_t s = eng_alloc_sprite(0, 0);
+    SpriteRecord &sp = sprites[s];
+    sp.x = x;
+    sp.y = y;
+    sp.z = z;
+    sp.tile = tile;
+    sp.cstat = cstat;
+    sp.angle = angle;
+    sp.size_x = sp.size_y = 32;
+    return sp;
+}
+
+TEST_F(RenderTest, WallAndFloorSpritesFacingsAndFlips)
+{
+    box_room();
+    set_tile_pattern(80, 16, 16, halves);
+    RenderScreen screen(80, 50);
+    // a wall-aligned picture ahead, facing the eye (its angle points back at us)
+    SpriteRecord &wall_sprite = place(3000, 2048, -6000, 80, CSTAT_WALL_ALIGNED | CSTAT_ONE_SIDED, 1024);
+    wall_sprite.size_x = wall_sprite.size_y = 64;
+    eng_render_world(2048, 2048, -8192, 0, 100, 0);
+    eng_render_masked();
+    // its picture runs along angle - 512, to the eye's right: left half 70, right half 71
+    EXPECT_EQ(screen.at(37, 25), 70);
+    EXPECT_EQ(screen.at(43, 25), 71);
+    wall_sprite.cstat |= CSTAT_XFLIP;
+    eng_render_world(2048, 2048, -8192, 0, 100, 0);
+    eng_render_masked();
+    EXPECT_EQ(screen.at(37, 25), 71);
+    EXPECT_EQ(screen.at(43, 25), 70);
+    // one-sided: nothing from behind
+    wall_sprite.angle = 0;
+    eng_render_world(2048, 2048, -8192, 0, 100, 0);
+    eng_render_masked();
+    EXPECT_EQ(screen.at(37, 25), EAST);
+    eng_free_sprite(int16_t(&wall_sprite - sprites));
+    // a floor-aligned picture on the floor ahead: seen from above, hidden from below
+    SpriteRecord &floor_sprite = place(3500, 2048, -16, 80, CSTAT_FLOOR_ALIGNED | CSTAT_ONE_SIDED, 0);
+    floor_sprite.size_x = floor_sprite.size_y = 128;
+    eng_render_world(2048, 2048, -8192, 0, 100, 0);
+    eng_render_masked();
+    int32_t shown = 0;
+    for (uint8_t p : screen.pixels)
+        shown += p == 70 || p == 71;
+    EXPECT_GT(shown, 20);
+    EXPECT_EQ(screen.at(40, 10), CEILING);
+    floor_sprite.z = -16000;   // just under the ceiling: now seen from below
+    eng_render_world(2048, 2048, -8192, 0, 100, 0);
+    eng_render_masked();
+    shown = 0;
+    for (uint8_t p : screen.pixels)
+        shown += p == 70 || p == 71;
+    EXPECT_EQ(shown, 0);
+    floor_sprite.cstat &= ~CSTAT_ONE_SIDED;
+    eng_render_world(2048, 2048, -8192, 0, 100, 0);
+    eng_render_masked();
+    EXPECT_TRUE(matches_golden("floor_sprite", screen.pixels.data(), 80, 50, 80));
+    shown = 0;
+    for (uint8_t p : screen.pixels)
+        shown += p == 70 || p == 71;
+    EXPECT_GT(shown, 20);
+}
+
+TEST_F(RenderTest, MaskedWallShowsThroughItsHolesInDepthOrder)
+{
+    step_rooms();
+    set_tile_pattern(90, 16, 16, grate);
+    int16_t portal = find_wall(0, 2048, 0, 2048, 2048);
+    walls[portal].flags = WALL_MASKED;
+    walls[portal].over_tile = 90;
+    RenderScreen screen(80, 50);
+    // a sprite behind the grate and one in front of it
+    place(3000, 1024, -2048, 50, 0, 0).sector = 1;
+    eng_render_world(512, 1024, -8192, 0, 100, 0);
+    eng_render_masked();
+    int32_t grate_pixels = 0, sprite_pixels = 0;
+    for (int32_t x = 30; x < 50; x++) {
+        grate_pixels += screen.at(x, 28) == 72;
+        sprite_pixels += screen.at(x, 28) == 50;
+    }
+    EXPECT_GT(grate_pixels, 3);
+    EXPECT_GT(sprite_pixels, 0);   // through the holes
+    SpriteRecord &front = place(1600, 1024, -4096, 50, CSTAT_TRANSLUCENT, 0);
+    front.size_x = front.size_y = 64;
+    screen.clear(0);
+    eng_render_world(512, 1024, -8192, 0, 100, 0);
+    eng_render_masked();
+    // blended over the grate, never hidden under it
+    int32_t over_grate = 0;
+    for (int32_t x = 37; x <= 43; x++) {
+        EXPECT_NE(screen.at(x, 25), 72) << x;
+        over_grate += screen.at(x, 25) == (50 + 2 * 72) / 3;
+    }
+    EXPECT_GT(over_grate, 0);
+}
+
+}  // namespace
