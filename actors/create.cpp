@@ -23,6 +23,10 @@ int16_t actor_create(int16_t sector, int32_t x, int32_t y, int32_t z, int16_t ti
                      uint8_t size_x, uint8_t size_y, int16_t angle, int16_t vel_x, int16_t vel_z,
                      int16_t parent_sprite, int16_t status)
 {
+    // the engine refuses a sector outside the map; say so rather than
+    // blame the sprite table
+    if (sector < 0 || sector >= num_sectors)
+        game_leave("\nSprite made outside every sector.");
     int16_t i = eng_alloc_sprite(sector, int8_t(status & 0xFF));
     if (i < 0)
         game_leave(" Too many sprites spawned.");

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-int16_t level_entered_mark;
+int16_t level_entered_mark = -1;   // no level entered yet
 int32_t new_game_redraw_ticks;
 int16_t secret_exit_level;
 int16_t secret_return_level;

@@ -109,6 +109,8 @@ TEST_F(CreateTest, AFullSpriteTableEndsTheGame)
                 actor_create(room, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, parent, 0);
         },
         0, " Too many sprites spawned.");
+    EXPECT_LEAVES(actor_create(-1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, -1, 0), 1,
+                  "\nSprite made outside every sector.");
 }
 
 TEST_F(CreateTest, LocatorSearch)

@@ -1,0 +1,79 @@
+// The warp at start-up enters the first bundled level through level entry,
+// and a restart and the next level enter through the same road.
+#include "level/level.h"
+#include "actors/actors.h"
+#include "launcher/launcher.h"
+#include "player/player.h"
+#include "script/script.h"
+#include "shell/shell.h"
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+std::filesystem::path content_dir()
+{
+    if (const char *dir = std::getenv("QUORIN_CONTENT_DIR"))
+        return dir;
+    return std::filesystem::current_path() / "data";   // tests run in the build folder
+}
+
+void expect_standing_on_the_start_spot()
+{
+    const PlayerState &p = players[0];
+    ASSERT_GE(p.sprite, 0);
+    const SpriteRecord &body = sprites[p.sprite];
+    EXPECT_EQ(body.tile, 1405);
+    EXPECT_EQ(body.status, STAT_PLAYER);
+    EXPECT_EQ(p.x, body.x);
+    EXPECT_EQ(p.y, body.y);
+    EXPECT_EQ(start_spots.spot[0].x, body.x);
+    EXPECT_EQ(start_spots.spot[0].y, body.y);
+    EXPECT_GE(p.sector, 0);
+    EXPECT_EQ(p.sector, body.sector);
+    EXPECT_TRUE(p.game_mode & MODE_IN_GAME);
+    EXPECT_EQ(level_entered_mark, current_level + 1);
+}
+
+// One test: the start-up runs once per process.
+TEST(BundledLevelTest, TheWarpEntersTheFirstLevel)
+{
+    std::filesystem::path dir = content_dir();
+    if (!std::filesystem::exists(dir / "vask3d.grp"))
+        GTEST_SKIP() << "no built content";
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
+    launcher_choice = LauncherChoice{1, 0, 0, 320, 200};
+    game_main_prepare(0, nullptr);
+    ASSERT_EQ(game_outer_pass(), 1);
+    sdl_remove_ticker();
+
+    EXPECT_EQ(current_volume, 0);
+    EXPECT_EQ(current_level, 0);
+    expect_standing_on_the_start_spot();
+    // the lookups are loaded: the extra palettes hold colours, the last one black
+    bool any = false;
+    for (uint8_t c : water_palette)
+        any |= c != 0;
+    EXPECT_TRUE(any);
+    EXPECT_EQ(water_palette[765], 0);
+
+    int32_t start_x = players[0].x;
+    players[0].game_mode = MODE_RESTART_LEVEL;
+    level_load_and_start(players[0].game_mode);
+    expect_standing_on_the_start_spot();
+    EXPECT_EQ(players[0].x, start_x);
+    EXPECT_EQ(status_links.head[STAT_PLAYER], players[0].sprite);
+
+    if (level_file_names[1][0] != '\0') {
+        current_level = 1;
+        players[0].game_mode = MODE_LEVEL_FINISHED;
+        level_load_and_start(players[0].game_mode);
+        expect_standing_on_the_start_spot();
+    }
+}
+
+} // namespace
