@@ -148,7 +148,7 @@ TEST_F(Music, PlayerProgramIsStartedAndStopped)
     { std::ofstream f("a.mid"); f << "x"; }
     {
         std::ofstream f("timidity");
-        f << "#!/bin/sh\necho \"$1\" > started\nexec sleep 30\n";
+        f << "#!/bin/sh\necho \"$1\" > started\nexec /bin/sleep 30\n";
     }
     ASSERT_EQ(chmod("timidity", 0755), 0);
     const char *old = std::getenv("PATH");
