@@ -24,10 +24,14 @@ size_t position(const std::string &text, const std::string &line)
 // One test: the start-up runs once per process.
 TEST(StartupTest, StartsOnTheBundledContentAndRunsTicks)
 {
-    const char *content = std::getenv("QUORIN_CONTENT_DIR");
-    if (!content || !std::filesystem::exists(std::filesystem::path(content) / "vask3d.grp"))
+    // the built content, beside the tests when the environment does not say
+    const char *env = std::getenv("QUORIN_CONTENT_DIR");
+    std::filesystem::path content = env ? env : "data";
+    if (!std::filesystem::exists(content / "vask3d.grp"))
         GTEST_SKIP() << "no built content";
-    ASSERT_EQ(chdir(content), 0);
+    ASSERT_EQ(chdir(content.c_str()), 0);
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
 
     trace_log.clear();
@@ -67,6 +71,7 @@ TEST(StartupTest, StartsOnTheBundledContentAndRunsTicks)
 
     ASSERT_EQ(game_outer_pass(), 1);
     EXPECT_TRUE(players[my_player].game_mode & MODE_IN_GAME);
+    EXPECT_GT(num_sectors, 0);          // the warp entered the first level's map
     // From here the test is the clock.
     sdl_remove_ticker();
 
