@@ -81,17 +81,21 @@ TEST(EngineLife, SinglePlayerNetwork)
 // the content the build makes must load through the engine as it stands
 TEST(EngineLife, BundledContentLoads)
 {
-    const char *content = std::getenv("QUORIN_CONTENT_DIR");
-    if (!content || !std::filesystem::exists(std::string(content) + "/vask3d.grp"))
-        GTEST_SKIP() << "no built content";
+    // tests run from the build directory, which holds the content in data/
+    const char *env = std::getenv("QUORIN_CONTENT_DIR");
     std::string old = std::filesystem::current_path().string();
+    std::string content = env ? env : old + "/data";
+    if (!std::filesystem::exists(content + "/vask3d.grp"))
+        GTEST_SKIP() << "no built content";
     std::filesystem::current_path(content);
     ASSERT_EQ(eng_group_open("vask3d.grp"), 0);
     eng_cache_init(64 << 20);
     EXPECT_EQ(eng_load_tables("tables.dat"), 0);
     EXPECT_EQ(eng_load_palette("palette.dat"), 0);
     EXPECT_EQ(eng_load_art("tiles000.art"), 0);
-    for (const std::string &name : archive_maps("vask3d.grp")) {
+    std::vector<std::string> maps = archive_maps("vask3d.grp");
+    EXPECT_FALSE(maps.empty());
+    for (const std::string &name : maps) {
         int32_t x, y, z;
         int16_t a, s;
         EXPECT_EQ(eng_load_map(name.c_str(), &x, &y, &z, &a, &s), 0) << name;
