@@ -246,7 +246,7 @@ void level_load_and_start(uint8_t flags)
     }
 
     set_game_mode(flags);
-    if (demo_state == 1 && !(flags & ENTRY_RESTART))
+    if (demo_state == 1 && !(flags & ENTRY_RESTART) && shell_trace("demo_open_record", flags))
         demo_open_record();
 
     disarm_players_on_bare_floors();

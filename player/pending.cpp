@@ -100,5 +100,23 @@ void level_setup_sky(int16_t picture)
         offset = 0;
     if (sky_y_scale != 0x10000)
         sky_y_scale = 0x8000;
+    if (picture == 78) {
+        sky_y_scale = 0x10000;
+    } else if (picture == 80) {
+        sky_offsets[6] = 1;
+        sky_offsets[1] = 2;
+        sky_offsets[4] = 2;
+        sky_offsets[2] = 3;
+    } else if (picture == 84) {
+        sky_offsets[5] = 1;
+        sky_offsets[6] = 2;
+        sky_offsets[7] = 3;
+        sky_offsets[2] = 4;
+    } else if (picture == 89) {
+        sky_y_scale = 0x4400;
+        const int16_t panels[8] = {1, 2, 1, 3, 4, 0, 2, 3};
+        for (int k = 0; k < 8; k++)
+            sky_offsets[k] = panels[k];
+    }
     sky_bits = 3;
 }

@@ -41,18 +41,27 @@ TEST_F(EntryTest, TheEntryFlagsSetTheGameModeAndTheDemoHeader)
         uint8_t flags;
         int32_t demo;
         uint8_t mode;
+        int headers;
+    };
+    static int headers;
+    shell_trace_hook = [](const char *step, int) {
+        headers += std::string(step) == "demo_open_record";
+        return false;
     };
     // a restart during playback comes with the playback bit of the mode byte;
     // 2 alone leaves the byte as it was (0x40 here)
-    for (const Case &c : {Case{4, 1, 0x04}, Case{8, 1, 0x04}, Case{0x22, 2, 0x02},
-                          Case{0x20, 0, 0x04}, Case{0x20, 1, 0x04}, Case{2, 2, 0x40}}) {
+    for (const Case &c : {Case{4, 1, 0x04, 1}, Case{8, 1, 0x04, 1}, Case{0x22, 2, 0x02, 0},
+                          Case{0x20, 0, 0x04, 0}, Case{0x20, 1, 0x04, 0}, Case{2, 2, 0x40, 0}}) {
+        headers = 0;
         players[0].game_mode = 0x40;
         pending_demo_state = c.demo;
         demo_state = c.demo;
         level_load_and_start(c.flags);
         EXPECT_EQ(players[0].game_mode, c.mode) << int(c.flags) << " " << c.demo;
+        EXPECT_EQ(headers, c.headers) << int(c.flags) << " " << c.demo;
         EXPECT_EQ(level_entered_mark, 1);
     }
+    shell_trace_hook = nullptr;
 }
 
 TEST_F(EntryTest, OptionsAreTakenAtEntry)

@@ -198,6 +198,7 @@ protected:
         mirrors.count = 0;
         start_spots.count = 0;
         random_seed = 17;
+        shell_trace_hook = nullptr;
     }
 };
 
