@@ -173,11 +173,12 @@ void draw_control(Painter &p, const LauncherDialog &dlg, const LauncherControl &
         int32_t by = y + (h - box) / 2;
         fill(p, x, by, box, box, COL_FIELD);
         sunken(p, x, by, box, box);
+        static const uint8_t tick[6] = {0x01, 0x03, 0x46, 0x6C, 0x38, 0x10};
         if (dlg.warp_checked)
-            for (int32_t i = 0; i < 5; i++) {
-                fill(p, x + (2 + i) * z, by + (4 + (i < 2 ? i : 4 - i) + (i >= 2) * 0) * z, z, 2 * z,
-                     ink);
-            }
+            for (int32_t row = 0; row < 6; row++)
+                for (int32_t col = 0; col < 7; col++)
+                    if (tick[row] & (0x40 >> col))
+                        fill(p, x + (2 + col) * z, by + (2 + row) * z, z, z, ink);
         int32_t tx = x + box + 3 * z;
         text_box(p, tx, y, w - (tx - x), h, c.text, ink, 0, 0);
         if (focused)
@@ -321,7 +322,7 @@ int32_t translate_key(const SDL_keysym &k, LauncherKey *out)
 
 int32_t launcher_run_window()
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) {
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         std::fprintf(stderr, "Quorin Launcher: cannot open a window: %s\n", SDL_GetError());
         return -1;
     }
