@@ -11,7 +11,12 @@ constexpr int32_t MAX_ART_FILES = 1000;
 constexpr int32_t MAX_TILE_SIDE = 4096;
 
 // where each tile's pixels live
-std::string tile_file[ENG_MAX_TILES];
+struct ArtFile {
+    std::string name;
+    int32_t mode;              // how it was found: 1 in an archive, else 0
+};
+std::vector<ArtFile> art_files;
+int16_t tile_file[ENG_MAX_TILES];   // index into art_files, -1 none
 int32_t tile_offset[ENG_MAX_TILES];
 int16_t file_size_x[ENG_MAX_TILES], file_size_y[ENG_MAX_TILES];
 
@@ -28,7 +33,7 @@ void art_error(const std::string &name, const char *problem)
 }
 
 // reads one art file's header into the tables; false when damaged
-bool read_art_header(const std::string &name, int32_t handle, std::vector<bool> &defined)
+bool read_art_header(const std::string &name, int32_t handle, int16_t file, std::vector<bool> &defined)
 {
     int32_t length = eng_file_length(handle);
     uint8_t head[16];
@@ -74,7 +79,7 @@ bool read_art_header(const std::string &name, int32_t handle, std::vector<bool> 
         tile_anim[t] = int32_t(eng_get_u32(&table[size_t(n) * 4 + size_t(i) * 4]));
         file_size_x[t] = tile_size_x[t];
         file_size_y[t] = tile_size_y[t];
-        tile_file[t] = name;
+        tile_file[t] = file;
         tile_offset[t] = int32_t(offset);
         tile_pixels[t] = nullptr;
         offset += tile_bytes(t);
@@ -99,8 +104,9 @@ int32_t eng_load_art(const char *first_name)
         tile_size_x[t] = tile_size_y[t] = 0;
         tile_anim[t] = 0;
         file_size_x[t] = file_size_y[t] = 0;
-        tile_file[t].clear();
+        tile_file[t] = -1;
     }
+    art_files.clear();
     std::vector<bool> defined(ENG_MAX_TILES, false);
     int32_t files = 0;
     for (int32_t k = 0; k < MAX_ART_FILES; k++) {
@@ -110,7 +116,9 @@ int32_t eng_load_art(const char *first_name)
         int32_t h = eng_file_open(name.c_str(), 0);
         if (h < 0)
             break;
-        bool ok = read_art_header(name, h, defined);
+        eng_call_frame_hook();
+        art_files.push_back({name, eng_file_in_archive(h) ? 1 : 0});
+        bool ok = read_art_header(name, h, int16_t(art_files.size() - 1), defined);
         eng_file_close(h);
         if (!ok)
             return -1;
@@ -123,7 +131,7 @@ void eng_fetch_tile(int16_t t)
 {
     if (t < 0 || t >= ENG_MAX_TILES)
         return;
-    if (tile_file[t].empty())
+    if (tile_file[t] < 0 || size_t(tile_file[t]) >= art_files.size())
         return;
     // the art's own picture, whatever sizes the game gave the tile meanwhile
     tile_size_x[t] = file_size_x[t];
@@ -136,10 +144,11 @@ void eng_fetch_tile(int16_t t)
     // pixels are read again (camera screens are restored this way)
     if (!tile_pixels[t] || eng_cache_length(&tile_pixels[t]) < bytes)
         eng_cache_alloc(&tile_pixels[t], bytes, &tile_lock[t]);
-    int32_t h = eng_file_open(tile_file[t].c_str(), 0);
+    const ArtFile &art = art_files[size_t(tile_file[t])];
+    int32_t h = eng_file_open(art.name.c_str(), art.mode);
     if (h < 0 || eng_file_seek(h, tile_offset[t]) != 0 ||
         eng_file_read(h, tile_pixels[t], bytes) != bytes) {
-        std::printf("Art file %s could not be read for tile %d.\n", tile_file[t].c_str(), int(t));
+        std::printf("Art file %s could not be read for tile %d.\n", art.name.c_str(), int(t));
         std::memset(tile_pixels[t], 0, size_t(bytes));
     }
     if (h >= 0)

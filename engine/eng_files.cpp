@@ -257,6 +257,11 @@ int32_t eng_file_seek(int32_t handle, int32_t offset)
     return 0;
 }
 
+int32_t eng_file_in_archive(int32_t handle)
+{
+    return handle >= 0 && handle < ENG_MAX_FILES && handles[handle].fd >= 0 && !handles[handle].owns_fd;
+}
+
 void eng_file_close(int32_t handle)
 {
     if (handle < 0 || handle >= ENG_MAX_FILES || handles[handle].fd < 0)

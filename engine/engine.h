@@ -339,6 +339,7 @@ int32_t eng_file_open(const char *name, int32_t mode);   // 0: plain file first;
 int32_t eng_file_read(int32_t handle, void *buffer, int32_t length);
 int32_t eng_file_length(int32_t handle);
 int32_t eng_file_seek(int32_t handle, int32_t offset);  // from the start; 0, or -1
+int32_t eng_file_in_archive(int32_t handle);   // 1 for an archive member
 void eng_file_close(int32_t handle);
 
 // packed blocks: 0 / bytes read on success, -1 on failure (the buffer is then untouched)

@@ -70,6 +70,24 @@ TEST(EngineArt, HeadersThenPixelsOnDemand)
     eng_fetch_tile(9216);
 }
 
+TEST(EngineArt, ArtInsideTheArchive)
+{
+    TempDir dir;
+    eng_cache_init(1 << 20);
+    write_file("main.grp", group_bytes({{"TILES000.ART", art_file(100, {{2, 3, 0, 40}})}}));
+    ASSERT_EQ(eng_group_open("main.grp"), 0);
+    ASSERT_EQ(eng_load_art("tiles000.art"), 0);
+    tile_lock[100] = 200;
+    eng_fetch_tile(100);
+    ASSERT_NE(tile_pixels[100], nullptr);
+    EXPECT_EQ(tile_pixels[100][5], 45);
+    // the game may give a loaded tile other sizes; fetching restores the art's
+    tile_size_x[100] = 0;
+    eng_fetch_tile(100);
+    EXPECT_EQ(tile_size_x[100], 2);
+    EXPECT_EQ(tile_pixels[100][0], 40);
+}
+
 TEST(EngineArt, DamagedArtIsRefused)
 {
     TempDir dir;
