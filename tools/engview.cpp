@@ -2,7 +2,9 @@
 // the engine's own renderer.
 //
 //   engview [--data DIR] [--map NAME] [--size WxH] [--eye X,Y,Z,ANGLE,HORIZON]
-//           [--sector N] [--visibility V] [--out FILE.png|FILE.ppm]
+//           [--sector N] [--visibility V] [--overhead ZOOM] [--out FILE.png|FILE.ppm]
+//
+// --overhead draws the textured overhead map of the whole level instead.
 //
 // Without --eye the map's start position and angle are used.
 #include <unistd.h>
@@ -90,7 +92,8 @@ std::vector<uint8_t> png_bytes(const std::vector<uint8_t> &rgb, int32_t w, int32
 int usage()
 {
     std::fprintf(stderr, "usage: engview [--data DIR] [--map NAME] [--size WxH] "
-                         "[--eye X,Y,Z,ANGLE,HORIZON] [--sector N] [--visibility V] [--out FILE]\n");
+                         "[--eye X,Y,Z,ANGLE,HORIZON] [--sector N] [--visibility V] [--overhead ZOOM]\n"
+                         "               [--out FILE]\n");
     return 2;
 }
 
@@ -101,6 +104,7 @@ int main(int argc, char **argv)
     std::string data = std::getenv("QUORIN_CONTENT_DIR") ? std::getenv("QUORIN_CONTENT_DIR") : "data";
     std::string map = "E1L1.MAP", out = "engview.png";
     int32_t w = 640, h = 480, sector = -1, visibility = 512;
+    int32_t overhead_zoom = 0;
     bool have_eye = false;
     int32_t ex = 0, ey = 0, ez = 0, eangle = 0, ehorizon = 100;
     for (int i = 1; i < argc; i++) {
@@ -125,6 +129,8 @@ int main(int argc, char **argv)
             sector = std::atoi(v);
         else if (a == "--visibility")
             visibility = std::atoi(v);
+        else if (a == "--overhead")
+            overhead_zoom = std::atoi(v);
         else
             return usage();
         i++;
@@ -167,8 +173,15 @@ int main(int argc, char **argv)
     eng_set_window(0, 0, w - 1, h - 1);
     eng_set_zoom_aspect(65536, eng_natural_aspect(w, h));
     eng_visibility = visibility;
-    eng_render_world(ex, ey, ez, eangle, ehorizon, sector);
-    eng_render_masked();
+    if (overhead_zoom > 0) {
+        // the textured map of every sector, centred on the eye, the view's angle up
+        for (uint8_t &b : seen_sectors)
+            b = 0xFF;
+        eng_draw_overhead_map(ex, ey, overhead_zoom, eangle);
+    } else {
+        eng_render_world(ex, ey, ez, eangle, ehorizon, sector);
+        eng_render_masked();
+    }
     std::vector<uint8_t> rgb(size_t(w) * h * 3);
     for (size_t i = 0; i < frame.size(); i++)
         for (int c = 0; c < 3; c++) {

@@ -414,3 +414,49 @@ TEST_F(RenderTest, MaskedWallShowsThroughItsHolesInDepthOrder)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderTest, EmptyPicturesPaintNothingButAreMarked)
+{
+    box_room();
+    set_tile(13, 0, 0, 0);
+    sectors[0].floor_tile = 13;
+    RenderScreen screen(80, 50);
+    screen.clear(99);
+    std::memset(drawn_tiles, 0, sizeof drawn_tiles);
+    eng_render_world(2048, 2048, -8192, 0, 100, 0);
+    EXPECT_EQ(screen.at(40, 48), 99);
+    EXPECT_EQ(screen.at(40, 25), EAST);
+    EXPECT_TRUE(drawn_tiles[13 >> 3] & (1 << (13 & 7)));
+    // a window away from the screen's corner: nothing drawn outside it
+    screen.clear(99);
+    eng_set_window(10, 5, 69, 44);
+    eng_render_world(2048, 2048, -8192, 0, 100, 0);
+    EXPECT_EQ(screen.at(5, 25), 99);
+    EXPECT_EQ(screen.at(40, 2), 99);
+    EXPECT_EQ(screen.at(40, 25), EAST);
+    EXPECT_EQ(screen.at(12, 6), CEILING);
+}
+
+TEST_F(RenderTest, SkyPanelsFollowTheViewAngle)
+{
+    box_room();
+    sectors[0].ceiling_flags = SURF_SKY;
+    sectors[0].ceiling_tile = 200;
+    for (int32_t i = 0; i < 4; i++) {
+        set_tile(200 + i, 16, 16, uint8_t(100 + i));
+        sky_offsets[i] = int16_t(i);
+    }
+    sky_bits = 2;
+    RenderScreen screen(80, 50);
+    for (int32_t i = 0; i < 4; i++) {
+        eng_render_world(2048, 2048, -8192, 256 + 512 * i, 100, 0);
+        EXPECT_EQ(screen.at(40, 2), 100 + i) << i;
+    }
+    sky_bits = 0;
+    for (int16_t &o : sky_offsets)
+        o = 0;
+}
+
+}  // namespace
