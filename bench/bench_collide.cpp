@@ -100,8 +100,8 @@ int main()
         std::fprintf(stderr, "bench_collide: no built content in %s\n", dir.c_str());
         return 1;
     }
-    eng_init();
     eng_group_open("vask3d.grp");
+    eng_init();
     eng_load_art("tiles000.art");
 
     // the world arrays hold one map at a time: time each map's share in turn

@@ -1,5 +1,6 @@
 #pragma once
-// Collision, height probes, line of sight, rays and the tag search.
+// Collision, height probes, line of sight, rays and the tag search
+// (included at the end of engine/engine.h).
 //
 // Everything here is integer-only and deterministic: demos replay ticks
 // through these queries.  The queries keep their own scratch, apart from the
@@ -18,8 +19,6 @@
 // - clip masks: the low 16 bits are tested against wall flags, the high 16
 //   bits against sprite cstat.
 #include <cstdint>
-
-struct SpriteRecord;
 
 constexpr int32_t CLIP_MOVE = 0x00010001;   // walls WALL_BLOCK, sprites CSTAT_BLOCK
 constexpr int32_t CLIP_RAY = 0x01000040;    // walls WALL_HITSCAN, sprites CSTAT_HITSCAN

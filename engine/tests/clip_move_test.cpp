@@ -192,6 +192,48 @@ TEST(Move, CrossesSeveralPortalsInOneMove)
     EXPECT_EQ(sector, c);
 }
 
+TEST(Move, ReportsNoSectorWhenThePortalLeadsNowhere)
+{
+    WorldBuilder wb;
+    int16_t a = wb.add({box(0, 0, 2048, 2048)});
+    wb.add({box(2048, 0, 4096, 2048)});
+    int16_t far = wb.add({box(10000, 0, 12000, 2048)});
+    wb.build();
+    clip_reset_tiles();
+    // a damaged link: the opening claims to lead to a room far away
+    walls[clip_wall_at(a, 2048, 0)].other_sector = far;
+    sectors[1].wall_count = 0;
+    int32_t x = 1800, y = 1024;
+    int16_t sector = a;
+    EXPECT_EQ(eng_move_with_collision(&x, &y, -4096, &sector, 600 * UNIT, 0, 128, 1024, 1024,
+                                      CLIP_MOVE),
+              0);
+    EXPECT_EQ(x, 2400);
+    EXPECT_EQ(sector, -1);
+}
+
+TEST(Move, SlidesRoundTheInnerCornerOfAnLRoom)
+{
+    WorldBuilder wb;
+    int16_t s = wb.add({{{0, 0}, {1024, 0}, {1024, 1024}, {3072, 1024}, {3072, 2048}, {0, 2048}}});
+    wb.build();
+    clip_reset_tiles();
+    // up the left arm, then along the bottom arm past the corner at (1024, 1024)
+    int32_t x = 512, y = 200;
+    int16_t sector = s;
+    EXPECT_EQ(eng_move_with_collision(&x, &y, -4096, &sector, 0, 1300 * UNIT, 128, 1024, 1024,
+                                      CLIP_MOVE),
+              0);
+    EXPECT_EQ(y, 1500);
+    EXPECT_EQ(eng_move_with_collision(&x, &y, -4096, &sector, 1500 * UNIT, -400 * UNIT, 128, 1024,
+                                      1024, CLIP_MOVE),
+              HIT_WALL + clip_wall_at(s, 1024, 1024));
+    EXPECT_NEAR(x, 2012, 2);
+    EXPECT_GE(y, 1024 + 128);
+    EXPECT_LE(y, 1024 + 131);
+    EXPECT_EQ(sector, s);
+}
+
 TEST(Move, FastProjectilesNeverLeaveTheRoom)
 {
     WorldBuilder wb;
