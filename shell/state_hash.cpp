@@ -2,6 +2,7 @@
 // compared tick by tick. A table that joins the simulation is added here.
 #include "shell/shell.h"
 #include "actors/actors.h"
+#include "level/level.h"
 
 namespace {
 
@@ -38,6 +39,19 @@ uint64_t game_state_hash()
         {actors, sizeof(actors)},
         {spent_queue, sizeof(spent_queue)},
         {&spent_queue_next, sizeof(spent_queue_next)},
+        // the level's tables, field by field so that no padding counts
+        {light_cyclers.entry, sizeof(light_cyclers.entry)},
+        {&light_cyclers.count, sizeof(light_cyclers.count)},
+        {animated_walls.entry, sizeof(animated_walls.entry)},
+        {&animated_walls.count, sizeof(animated_walls.count)},
+        {mirrors.wall, sizeof(mirrors.wall)},
+        {mirrors.sector, sizeof(mirrors.sector)},
+        {&mirrors.count, sizeof(mirrors.count)},
+        {start_spots.spot, sizeof(start_spots.spot)},
+        {&start_spots.count, sizeof(start_spots.count)},
+        {frag_table, sizeof(frag_table)},
+        {&secret_exit_level, sizeof(secret_exit_level)},
+        {&secret_return_level, sizeof(secret_return_level)},
         // ticks and their inputs
         {tick_input_queue, sizeof(tick_input_queue)},
         {input_queue_end, sizeof(input_queue_end)},
