@@ -90,7 +90,11 @@ TEST(EngineLife, BundledContentLoads)
     std::filesystem::current_path(content);
     ASSERT_EQ(eng_group_open("vask3d.grp"), 0);
     eng_cache_init(64 << 20);
+    std::vector<int16_t> sine(sine_table, sine_table + 2048), atan(atan_table, atan_table + 2049);
     EXPECT_EQ(eng_load_tables("tables.dat"), 0);
+    // the generated tables are the engine's own, so nothing changes on loading
+    EXPECT_TRUE(std::equal(sine.begin(), sine.end(), sine_table));
+    EXPECT_TRUE(std::equal(atan.begin(), atan.end(), atan_table));
     EXPECT_EQ(eng_load_palette("palette.dat"), 0);
     EXPECT_EQ(eng_load_art("tiles000.art"), 0);
     std::vector<std::string> maps = archive_maps("vask3d.grp");
