@@ -233,6 +233,38 @@ TEST_F(SpawnTest, BuiltInEnemies)
     EXPECT_EQ(ms().status, STAT_EFFECT);
 }
 
+TEST_F(SpawnTest, DormantObjectsWithHealth)
+{
+    struct Case {
+        int16_t tile, lotag, pal;
+        int32_t monsters;
+        int16_t status, strength;
+        int counted;
+    };
+    for (const Case &c : {Case{26, 0, 0, 0, STAT_DORMANT, 0, 0}, Case{578, 0, 0, 0, STAT_DORMANT, 30, 0},
+                          Case{1088, 0, 5, 0, STAT_EFFECT, 30, 0}, Case{1960, 0, 0, 0, STAT_DORMANT, 130, 1},
+                          Case{1960, 3, 0, 0, STAT_EFFECT, 0, 0}, Case{1960, 0, 0, 1, STAT_EFFECT, 0, 1}}) {
+        players[0].enemies_total = 0;
+        monsters_off = c.monsters;
+        m.spr(map_sprite).tile = c.tile;
+        m.spr(map_sprite).lotag = c.lotag;
+        m.spr(map_sprite).pal = uint8_t(c.pal);
+        install_and_spawn_map();
+        EXPECT_EQ(ms().status, c.status) << c.tile;
+        EXPECT_EQ(ms().strength, c.strength) << c.tile;
+        EXPECT_EQ(players[0].enemies_total, c.counted) << c.tile;
+        if (c.status == STAT_DORMANT) {
+            EXPECT_EQ(ms().cstat, 0x101);
+            EXPECT_EQ(ms().shade, -17);
+        }
+    }
+    EXPECT_EQ(ms().size_x, 0);
+    int16_t child = actor_spawn(parent, 26);
+    EXPECT_EQ(sprites[child].parent_sprite, parent);
+    EXPECT_EQ(sprites[child].size_x, 9);
+    EXPECT_EQ(sprites[child].vel_y, 4);
+}
+
 TEST_F(SpawnTest, ChildTilesOutsideTheTablesAreRefused)
 {
     m.install();
