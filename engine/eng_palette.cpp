@@ -7,7 +7,7 @@
 
 int32_t eng_shade_levels = 1;
 uint8_t eng_palette_shades[ENG_MAX_SHADES * 256];
-uint8_t *eng_pal_shade_tables[ENG_MAX_PALETTES];
+uint8_t *eng_pal_shade_tables[ENG_MAX_PALETTES] = {eng_palette_shades};
 uint8_t eng_translucency[256 * 256];
 uint8_t eng_font_8x8[256 * 8];
 uint8_t eng_font_4x6[256 * 6];
