@@ -24,14 +24,11 @@ size_t position(const std::string &text, const std::string &line)
 // One test: the start-up runs once per process.
 TEST(StartupTest, StartsOnTheBundledContentAndRunsTicks)
 {
-    // the built content, beside the tests when the environment does not say
     const char *env = std::getenv("QUORIN_CONTENT_DIR");
-    std::filesystem::path content = env ? env : "data";
+    std::filesystem::path content = env ? env : "";
     if (!std::filesystem::exists(content / "vask3d.grp"))
         GTEST_SKIP() << "no built content";
     ASSERT_EQ(chdir(content.c_str()), 0);
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
 
     trace_log.clear();
