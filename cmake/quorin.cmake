@@ -6,13 +6,13 @@ endfunction()
 # quorin_test(name file...): a GoogleTest binary linked against the core.
 # Tests run headless from the built content folder.
 function(quorin_test name)
-  add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE quorin_core GTest::gtest GTest::gtest_main)
+  add_executable(${name} ${ARGN} ${CMAKE_SOURCE_DIR}/tests/test_main.cpp)
+  target_link_libraries(${name} PRIVATE quorin_core GTest::gtest)
+  target_compile_definitions(${name} PRIVATE
+    QUORIN_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    QUORIN_TEST_CONTENT_DIR="${QUORIN_CONTENT_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;QUORIN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORIN_CONTENT_DIR=${QUORIN_CONTENT_DIR}"
-    DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # quorin_tool(name file...): a content tool in build/tools.
