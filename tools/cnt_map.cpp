@@ -256,7 +256,8 @@ bool on_segment(const Seg &s, int64_t px, int64_t py) {
            py <= std::max(s.y1, s.y2);
 }
 
-// 0 apart or touching at an end point; 1 crossing; 2 overlapping along a line
+// 0 apart or touching at an end point; 1 crossing; 2 overlapping along a line;
+// 3 one ends on the middle of the other
 int segments_clash(const Seg &a, const Seg &b) {
     int d1 = sign_of(cross(b.x1, b.y1, b.x2, b.y2, a.x1, a.y1));
     int d2 = sign_of(cross(b.x1, b.y1, b.x2, b.y2, a.x2, a.y2));
@@ -273,10 +274,10 @@ int segments_clash(const Seg &a, const Seg &b) {
     }
     if (d1 * d2 < 0 && d3 * d4 < 0) return 1;
     // one end lies inside the other segment (a T-junction)
-    if (d1 == 0 && on_segment(b, a.x1, a.y1) && !((a.x1 == b.x1 && a.y1 == b.y1) || (a.x1 == b.x2 && a.y1 == b.y2))) return 1;
-    if (d2 == 0 && on_segment(b, a.x2, a.y2) && !((a.x2 == b.x1 && a.y2 == b.y1) || (a.x2 == b.x2 && a.y2 == b.y2))) return 1;
-    if (d3 == 0 && on_segment(a, b.x1, b.y1) && !((b.x1 == a.x1 && b.y1 == a.y1) || (b.x1 == a.x2 && b.y1 == a.y2))) return 1;
-    if (d4 == 0 && on_segment(a, b.x2, b.y2) && !((b.x2 == a.x1 && b.y2 == a.y1) || (b.x2 == a.x2 && b.y2 == a.y2))) return 1;
+    if (d1 == 0 && on_segment(b, a.x1, a.y1) && !((a.x1 == b.x1 && a.y1 == b.y1) || (a.x1 == b.x2 && a.y1 == b.y2))) return 3;
+    if (d2 == 0 && on_segment(b, a.x2, a.y2) && !((a.x2 == b.x1 && a.y2 == b.y1) || (a.x2 == b.x2 && a.y2 == b.y2))) return 3;
+    if (d3 == 0 && on_segment(a, b.x1, b.y1) && !((b.x1 == a.x1 && b.y1 == a.y1) || (b.x1 == a.x2 && b.y1 == a.y2))) return 3;
+    if (d4 == 0 && on_segment(a, b.x2, b.y2) && !((b.x2 == a.x1 && b.y2 == a.y1) || (b.x2 == a.x2 && b.y2 == a.y2))) return 3;
     return 0;
 }
 
@@ -546,6 +547,11 @@ bool map_compile_text(const std::string &path, const std::string &text, CntMap *
             int clash = segments_clash(sa, sb);
             if (clash == 1) {
                 *error = cnt_where(path, wall_line[i]) + "wall crosses the wall at line " + std::to_string(wall_line[j]);
+                return false;
+            }
+            if (clash == 3) {
+                *error = cnt_where(path, wall_line[i]) + "wall and the wall at line " + std::to_string(wall_line[j]) +
+                         " meet where one of them has no point; add the point to the other";
                 return false;
             }
             if (clash == 2) {

@@ -6,6 +6,7 @@
 //   colour INDEX R G B
 //   shades N
 //   remap PAL tint R G B               by brightness, toward a colour
+//   remap PAL ramp RAMP                by brightness, onto one ramp
 //   remap PAL dark PERCENT             every colour darkened
 //   remap PAL swap RAMP RAMP [...]     colours of one ramp become the other's
 //   palette NAME base|mix R G B PERCENT|tint R G B    NAME: water nightvision title logo ending
@@ -100,6 +101,14 @@ bool pal_build(const std::string &path, CntPalette *palette, std::string *error)
                     for (int32_t c = 0; c < 255; c++) {
                         double l = std::min(1.0, luminance(&p.rgb[c * 3]) * 1.25);
                         r.table[c] = uint8_t(pal_nearest(p.rgb, six(v[1] * l), six(v[2] * l), six(v[3] * l)));
+                    }
+                } else if (kind == "ramp") {
+                    if (line.words.size() != 4 || !ints(line, 3, 1, 0, int64_t(ramps.size()) - 1, v + 1))
+                        return fail(line, "expected \"ramp RAMP\" with a ramp of this design");
+                    const Ramp &to = ramps[v[1]];
+                    for (int32_t c = 0; c < 255; c++) {
+                        double l = std::min(1.0, luminance(&p.rgb[c * 3]) * 1.25);
+                        r.table[c] = uint8_t(to.first + std::lround(l * (to.count - 1)));
                     }
                 } else if (kind == "dark") {
                     if (line.words.size() != 4 || !ints(line, 3, 1, 0, 100, v + 1)) return fail(line, "expected \"dark PERCENT\"");

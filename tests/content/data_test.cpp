@@ -1,0 +1,326 @@
+// Archives, palette files, the lookup file, tile art and sounds as the tools
+// make them, read back through the engine's and the game's own readers.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <strings.h>
+
+#include "level/level.h"
+#include "tests/content/content_fixture.h"
+
+namespace {
+
+CntPalette bundled_palette() {
+    CntPalette palette;
+    std::string error;
+    EXPECT_TRUE(pal_build(source_dir() + "/content/palette/palette.txt", &palette, &error)) << error;
+    return palette;
+}
+
+// the palette and the two fonts of content/, as the build reads them
+struct BundledSources {
+    CntPalette palette = bundled_palette();
+    CntFont big, small;
+    BundledSources() {
+        std::string error;
+        EXPECT_TRUE(font_load(source_dir() + "/content/font/font5x7.txt", &big, &error)) << error;
+        EXPECT_TRUE(font_load(source_dir() + "/content/font/font3x5.txt", &small, &error)) << error;
+    }
+};
+
+std::vector<uint8_t> bytes_of(const std::string &s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+// mean colour of the palette seen through a remap
+void remapped_mean(const CntPalette &p, const uint8_t *table, double rgb[3]) {
+    rgb[0] = rgb[1] = rgb[2] = 0;
+    for (int32_t c = 0; c < 255; c++)
+        for (int k = 0; k < 3; k++) rgb[k] += p.rgb[table[c] * 3 + k] / 255.0;
+}
+
+}  // namespace
+
+TEST(GroupArchive, RoundTripKeepsNamesAndBytesAndFindsNamesWithoutCase) {
+    ScratchDir dir;
+    std::vector<GrpEntry> entries = {
+        {"lookup.dat", bytes_of("remaps")}, {"E1L1.MAP", bytes_of("a map")}, {"empty.bin", {}},
+        {"Title.Mid", bytes_of(std::string(70000, 'x'))}};
+    std::vector<uint8_t> archive;
+    std::string error;
+    ASSERT_TRUE(grp_build(entries, &archive, &error)) << error;
+    std::vector<GrpEntry> back;
+    ASSERT_TRUE(grp_parse("t.grp", archive, &back, &error)) << error;
+    ASSERT_EQ(back.size(), entries.size());
+    for (size_t i = 0; i < entries.size(); i++) {
+        EXPECT_EQ(back[i].name, entries[i].name);
+        EXPECT_EQ(back[i].data, entries[i].data);
+    }
+    put_file("t.grp", archive);
+    ASSERT_EQ(eng_group_open("t.grp"), 0);
+    for (const char *name : {"LOOKUP.DAT", "e1l1.map", "EMPTY.BIN", "title.MID"}) {
+        int32_t k = grp_find(entries, name);
+        ASSERT_GE(k, 0) << name;
+        int32_t h = eng_file_open(name, 1);
+        ASSERT_GE(h, 0) << name;
+        std::vector<uint8_t> data(size_t(eng_file_length(h)));
+        EXPECT_EQ(eng_file_read(h, data.data(), int32_t(data.size())), int32_t(data.size()));
+        eng_file_close(h);
+        EXPECT_EQ(data, entries[k].data) << name;
+    }
+    // names are refused that the archive cannot hold or that clash without case
+    for (std::vector<GrpEntry> bad : std::vector<std::vector<GrpEntry>>{
+             {{"GAME.CON", {}}, {"game.con", {}}}, {{"maps/E1L1.MAP", {}}}, {{"two words", {}}},
+             {{std::string(64, 'a'), {}}}, {{"", {}}}}) {
+        EXPECT_FALSE(grp_build(bad, &archive, &error)) << bad[0].name;
+    }
+    // a damaged archive is refused, not read in part
+    ASSERT_TRUE(grp_build(entries, &archive, &error));
+    std::vector<uint8_t> cut(archive.begin(), archive.end() - 1);
+    EXPECT_FALSE(grp_parse("t.grp", cut, &back, &error));
+    std::vector<uint8_t> wrong = archive;
+    wrong[0] = 'X';
+    EXPECT_FALSE(grp_parse("t.grp", wrong, &back, &error));
+}
+
+TEST(LookupFile, LayoutAndTheGameReaderAgree) {
+    ScratchDir dir;
+    eng_init();
+    CntPalette palette = bundled_palette();
+    std::vector<uint8_t> lookup, pal;
+    pal_serialise_lookup(palette, &lookup);
+    size_t n = palette.remaps.size();
+    ASSERT_EQ(lookup.size(), 1 + 257 * n + 5 * 768);
+    EXPECT_EQ(lookup[0], n);
+    std::set<int32_t> numbers;
+    for (size_t i = 0; i < n; i++) numbers.insert(lookup[1 + 257 * i]);
+    for (int32_t wanted : {1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 21, 22, 23})
+        EXPECT_TRUE(numbers.count(wanted)) << "palette number " << wanted;
+    // each remap changes the picture, and no two change it the same way
+    for (size_t i = 0; i < n; i++) {
+        const uint8_t *a = &lookup[2 + 257 * i];
+        int32_t changed = 0;
+        for (int32_t c = 0; c < 256; c++) changed += a[c] != c;
+        EXPECT_GT(changed, 8) << int(lookup[1 + 257 * i]);
+        EXPECT_EQ(a[255], 255);
+        for (size_t j = 0; j < i; j++) EXPECT_NE(memcmp(a, &lookup[2 + 257 * j], 256), 0);
+    }
+    // frozen blue, red, shadow black, night-vision green
+    auto table_of = [&](int32_t pal) -> const uint8_t * {
+        for (const auto &r : palette.remaps)
+            if (r.pal == pal) return r.table;
+        return palette.remaps[0].table;
+    };
+    double base[3], m[3];
+    uint8_t identity[256];
+    for (int32_t c = 0; c < 256; c++) identity[c] = uint8_t(c);
+    remapped_mean(palette, identity, base);
+    remapped_mean(palette, table_of(1), m);
+    EXPECT_GT(m[2], m[0] * 1.3);
+    remapped_mean(palette, table_of(2), m);
+    EXPECT_GT(m[0], m[1] * 2);
+    remapped_mean(palette, table_of(6), m);
+    EXPECT_GT(m[1], m[0] * 1.5);
+    remapped_mean(palette, table_of(4), m);
+    EXPECT_LT(m[0] + m[1] + m[2], (base[0] + base[1] + base[2]) / 4);
+
+    // through the game's reader: shade tables for every number, the five palettes in order
+    pal_serialise_palette(palette, &pal);
+    put_file("palette.dat", pal);
+    put_file("lookup.dat", lookup);
+    ASSERT_EQ(eng_load_palette("palette.dat"), 0);
+    level_read_lookup_file();
+    for (int32_t number : numbers) EXPECT_NE(eng_pal_shade_tables[number], nullptr) << number;
+    const uint8_t *read[5] = {water_palette, night_vision_palette, title_palette, logo_palette, ending_palette};
+    for (int32_t k = 0; k < 5; k++) EXPECT_EQ(memcmp(read[k], palette.extra[k], 765), 0) << k;
+    EXPECT_EQ(night_vision_palette[765] + night_vision_palette[766] + night_vision_palette[767], 0);
+
+    // with no remaps the file is the five palettes alone
+    palette.remaps.clear();
+    pal_serialise_lookup(palette, &lookup);
+    EXPECT_EQ(lookup.size(), 3841u);
+}
+
+TEST(PaletteFiles, LoadThroughTheEngineWithSaneTables) {
+    ScratchDir dir;
+    eng_init();
+    BundledSources src;
+    const CntPalette &palette = src.palette;
+    const CntFont &big = src.big, &small = src.small;
+    std::vector<uint8_t> bytes;
+    pal_serialise_palette(palette, &bytes);
+    put_file("palette.dat", bytes);
+    pal_serialise_tables(big, small, &bytes);
+    EXPECT_EQ(bytes.size(), 11786u);
+    put_file("tables.dat", bytes);
+    ASSERT_EQ(eng_load_palette("palette.dat"), 0);
+    ASSERT_EQ(eng_load_tables("tables.dat"), 0);
+    EXPECT_EQ(sine_table[512], 16384);
+    EXPECT_EQ(sine_table[1536], -16384);
+    EXPECT_EQ(atan_table[2048], 256);
+    // 'A' in the 8x8 font: drawn, and inside its cell
+    int32_t ink = 0;
+    for (int32_t r = 0; r < 8; r++) ink += __builtin_popcount(eng_font_8x8['A' * 8 + r]);
+    EXPECT_GT(ink, 10);
+    EXPECT_EQ(eng_font_4x6['a' * 6], eng_font_4x6['A' * 6]);
+
+    int32_t levels = palette.shade_levels;
+    ASSERT_EQ(eng_shade_levels, levels);
+    auto brightness = [&](int32_t c) { return palette.rgb[c * 3] + palette.rgb[c * 3 + 1] + palette.rgb[c * 3 + 2]; };
+    for (int32_t c = 0; c < 256; c++) {
+        EXPECT_EQ(eng_palette_shades[c], c);
+        EXPECT_EQ(eng_palette_shades[(levels - 1) * 256 + 255], 255);
+        if (c < 255) {
+            EXPECT_LE(brightness(eng_palette_shades[(levels - 1) * 256 + c]), brightness(c) / 8 + 3);
+        }
+    }
+    // a colour seen through itself stays close to itself
+    for (int32_t c : {15, 40, 120, 200})
+        EXPECT_NEAR(brightness(eng_translucency[c * 256 + c]), brightness(c), 12) << c;
+    EXPECT_EQ(eng_translucency[255 * 256 + 7], 7);
+}
+
+TEST(TileArt, BundledManifestCoversTheNamedTilesAndLoads) {
+    ScratchDir dir;
+    eng_init();
+    BundledSources src;
+    const CntPalette &palette = src.palette;
+    const CntFont &big = src.big, &small = src.small;
+    CntArt art;
+    std::string error;
+    ASSERT_TRUE(art_build(source_dir() + "/content/art/manifest.txt", palette.rgb, big, small, &art, &error)) << error;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    art_serialise(art, &files);
+    for (const auto &f : files) put_file(f.first, f.second);
+    eng_cache_init(32 << 20);
+    ASSERT_EQ(eng_load_art("tiles000.art"), 0);
+    struct Range {
+        int32_t first, last;
+    } named[] = {{2822, 2915}, {3072, 3165}, {2929, 2965}, {3002, 3007}, {3022, 3022}, {2472, 2481},
+                 {3010, 3021}, {2458, 2458}, {2460, 2471}, {20, 20},     {30, 31},     {33, 33},
+                 {1141, 1141}, {3250, 3251}, {2523, 2523}, {351, 351},   {2482, 2484}, {2492, 2493},
+                 {2497, 2498}, {2502, 2502}, {3280, 3281}, {2445, 2445}, {2510, 2619}, {1637, 1637},
+                 {1640, 1640}, {1400, 1403}, {1405, 1405}, {78, 93},     {150, 159},   {132, 141}};
+    for (const Range &r : named)
+        for (int32_t t = r.first; t <= r.last; t++) {
+            if (t == 2464 || t == 2466) continue;   // not used between the status pictures
+            EXPECT_GT(tile_size_x[t], 0) << t;
+            EXPECT_GT(tile_size_y[t], 0) << t;
+        }
+    EXPECT_EQ(tile_size_x[13], 0);
+    EXPECT_EQ(tile_size_x[560], 0);
+    // the big font is proportional; the small one fixed
+    std::set<int32_t> widths;
+    for (int32_t c = 33; c <= 126; c++) widths.insert(tile_size_x[c + 2789]);
+    EXPECT_GE(widths.size(), 3u);
+    EXPECT_LT(tile_size_x['I' + 2789], tile_size_x['M' + 2789]);
+    EXPECT_EQ(tile_size_x['I' + 3039], tile_size_x['M' + 3039]);
+    // the level surfaces the bundled maps use are all there
+    for (const char *name : {"E1L1", "E1L2"}) {
+        CntMap map;
+        ASSERT_TRUE(map_compile_file(source_dir() + "/content/maps/" + name + ".txt", &map, &error)) << error;
+        for (const SectorRecord &s : map.sectors) {
+            EXPECT_GT(tile_size_x[s.floor_tile], 0) << name << " floor " << s.floor_tile;
+            EXPECT_GT(tile_size_x[s.ceiling_tile], 0) << name << " ceiling " << s.ceiling_tile;
+        }
+        for (const WallRecord &w : map.walls) EXPECT_GT(tile_size_x[w.tile], 0) << name << " wall " << w.tile;
+        for (const SpriteRecord &p : map.sprites) EXPECT_GT(tile_size_x[p.tile], 0) << name << " sprite " << p.tile;
+    }
+    // the file reader agrees with what was written
+    CntArt back;
+    ASSERT_TRUE(art_parse_file(files[0].first, files[0].second, &back, &error)) << error;
+    EXPECT_EQ(back.tiles[0].pixels, art.tiles[0].pixels);
+}
+
+TEST(TileArt, ManifestErrorsNameTheirLine) {
+    ScratchDir dir;
+    BundledSources src;
+    const CntPalette &palette = src.palette;
+    const CntFont &big = src.big, &small = src.small;
+    const struct {
+        const char *text, *where;
+    } cases[] = {
+        {"tile 5 8x8 solid 3\ntile 5 8x8 solid 4\n", "m.txt:2: tile 5 already made at line 1"},
+        {"tile 9216 8x8 solid 1\n", "m.txt:1:"},
+        {"tile 1 8y8 solid 1\n", "m.txt:1:"},
+        {"\ntile 1 8x8 swirl 1\n", "m.txt:2: unknown generator"},
+        {"tile 1 8x8 solid nocolour\n", "m.txt:1: unknown colour"},
+        {"tile 1 8x8 offset 300 0 solid 1\n", "m.txt:1:"},
+        {"tile 1 8x8 image missing.ppm\n", "missing.ppm"},
+        {"tile 1 auto solid 1\n", "m.txt:1:"},
+    };
+    for (const auto &c : cases) {
+        put_file("m.txt", bytes_of(c.text));
+        CntArt art;
+        std::string error;
+        EXPECT_FALSE(art_build("m.txt", palette.rgb, big, small, &art, &error)) << c.text;
+        EXPECT_NE(error.find(c.where), std::string::npos) << error;
+    }
+    // an imported picture is quantised to the palette, magenta left see-through
+    std::vector<uint8_t> ppm = bytes_of("P6\n2 1\n255\n");
+    ppm.insert(ppm.end(), {255, 255, 255, 255, 0, 255});
+    put_file("two.ppm", ppm);
+    put_file("m.txt", bytes_of("tile 7 auto image two.ppm\n"));
+    CntArt art;
+    std::string error;
+    ASSERT_TRUE(art_build("m.txt", palette.rgb, big, small, &art, &error)) << error;
+    ASSERT_EQ(art.tiles[7].size_x, 2);
+    int32_t white = art.tiles[7].pixels[0];
+    EXPECT_GT(palette.rgb[white * 3] + palette.rgb[white * 3 + 1] + palette.rgb[white * 3 + 2], 180);
+    EXPECT_EQ(art.tiles[7].pixels[1], 255);
+}
+
+TEST(Sounds, ScriptNamesAreFoundAndGeneratedFilesAreWellFormed) {
+    const char *script =
+        "// definesound 1 COMMENT.WAV 0 0 0 0 0\n"
+        "definesound 5 DOOR.WAV 0 0 0 0 0 /* definesound 6 HIDDEN.WAV */\n"
+        "definesound SND_TALK talk.voc 0 0 0 0 0\n"
+        "definesound 7 door.wav 0 0 0 0 0\n"
+        "music 0 TITLE.MID\n  BRIEF.MID\nmusic 1 E1L1.MID definequote 3 x\n"
+        "definelevelname 0 0 E1L1.MAP 01:00 00:30 First\n";
+    CntScriptNames names;
+    std::string error;
+    ASSERT_TRUE(snd_scan_script("s.con", script, &names, &error)) << error;
+    EXPECT_EQ(names.sounds, (std::vector<std::string>{"DOOR.WAV", "talk.voc"}));
+    EXPECT_EQ(names.songs, (std::vector<std::string>{"TITLE.MID", "BRIEF.MID", "E1L1.MID"}));
+    EXPECT_EQ(names.levels, (std::vector<std::string>{"E1L1.MAP"}));
+
+    std::vector<uint8_t> wav, voc, mid;
+    snd_make_wav("DOOR.WAV", &wav);
+    snd_make_voc("talk.voc", &voc);
+    snd_make_midi("TITLE.MID", &mid);
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(memcmp(wav.data(), "RIFF", 4), 0);
+    EXPECT_EQ(memcmp(&wav[8], "WAVEfmt ", 8), 0);
+    EXPECT_EQ(cnt_get32(&wav[4]), wav.size() - 8);
+    EXPECT_EQ(cnt_get32(&wav[40]), wav.size() - 44);
+    EXPECT_EQ(memcmp(voc.data(), "Creative Voice File\x1A", 20), 0);
+    EXPECT_EQ(cnt_get16(&voc[24]), (~0x010Au + 0x1234u) & 0xFFFF);
+    EXPECT_EQ(voc.back(), 0);
+    EXPECT_EQ(memcmp(mid.data(), "MThd", 4), 0);
+    EXPECT_EQ(memcmp(&mid[14], "MTrk", 4), 0);
+    uint32_t track = (mid[18] << 24) | (mid[19] << 16) | (mid[20] << 8) | mid[21];
+    EXPECT_EQ(track + 22, mid.size());
+    EXPECT_EQ(memcmp(&mid[mid.size() - 3], "\xFF\x2F\x00", 3), 0);
+}
+
+TEST(BundledContent, GroupFileHoldsEverythingTheScriptsName) {
+    std::string error;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(cnt_read_file(content_dir() + "/vask3d.grp", &bytes, &error)) << error;
+    std::vector<GrpEntry> entries;
+    ASSERT_TRUE(grp_parse("vask3d.grp", bytes, &entries, &error)) << error;
+    for (const char *name : {"palette.dat", "tables.dat", "lookup.dat", "tiles000.art", "GAME.CON", "USER.CON",
+                             "DEFS.CON", "vask3d.bin", "E1L1.MAP", "E1L2.MAP"})
+        EXPECT_GE(grp_find(entries, name), 0) << name;
+    EXPECT_EQ(entries[grp_find(entries, "vask3d.bin")].data.size(), 4000u);
+    CntScriptNames names;
+    for (const auto &e : std::filesystem::directory_iterator(source_dir() + "/content/con")) {
+        std::vector<uint8_t> text = get_file(e.path().string());
+        ASSERT_TRUE(snd_scan_script(e.path().string(), std::string(text.begin(), text.end()), &names, &error));
+    }
+    EXPECT_FALSE(names.sounds.empty());
+    for (const auto *list : {&names.sounds, &names.songs, &names.levels})
+        for (const std::string &n : *list) EXPECT_GE(grp_find(entries, n), 0) << n;
+    // the files the game reads from its folder lie beside the archive
+    for (const char *loose : {"lookup.dat", "GAME.CON"})
+        EXPECT_TRUE(std::filesystem::exists(content_dir() + "/" + loose)) << loose;
+}
