@@ -47,11 +47,14 @@ static void play_episode_four_intro()
     eng_set_window(0, 0, eng_screen_width - 1, eng_screen_height - 1);
     eng_fill_window(0);
     eng_page_flip();
-    anim_play_file("vol41a.anm", 6);
+    if (shell_trace("anim_play_file", 6))
+        anim_play_file("vol41a.anm", 6);
     eng_fill_window(0);
     eng_page_flip();
-    anim_play_file("vol42a.anm", 7);
-    anim_play_file("vol43a.anm", 9);
+    if (shell_trace("anim_play_file", 7))
+        anim_play_file("vol42a.anm", 7);
+    if (shell_trace("anim_play_file", 9))
+        anim_play_file("vol43a.anm", 9);
     eng_fill_window(0);
     eng_page_flip();
     stub_one();                         // the sound driver's stop-all
@@ -72,7 +75,8 @@ void level_begin_game(int8_t volume, int8_t level, int8_t skill)
     level_wait_for_all_players();
     input_sampling_on = 0;
 
-    if (pending_demo_state != 2 && level_entered_mark >= 0 && players_in_game > 1 && game_type != 1)
+    if (pending_demo_state != 2 && level_entered_mark >= 0 && players_in_game > 1 &&
+        game_type != 1 && shell_trace("game_bonus_screens", 1))
         game_bonus_screens(1);
     if (level == 0 && volume == 3 && players_in_game < 2 && config.out == 0)
         play_episode_four_intro();

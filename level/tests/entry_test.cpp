@@ -105,6 +105,36 @@ TEST_F(EntryTest, ANewGameGivesTheFirstWeapons)
     EXPECT_EQ(players[0].has_weapon[1], 0);
 }
 
+TEST_F(EntryTest, TheFourthEpisodeOpensWithItsFilmsAndMatchesWithTheirScores)
+{
+    static std::vector<std::string> steps;
+    shell_trace_hook = [](const char *step, int arg) {
+        steps.push_back(std::string(step) + " " + std::to_string(arg));
+        return false;
+    };
+    struct Case {
+        int players;
+        int32_t out;
+        int8_t volume, level;
+        int16_t entered;
+        std::vector<std::string> steps;
+    };
+    const std::vector<std::string> films = {"anim_play_file 6", "anim_play_file 7",
+                                            "anim_play_file 9"};
+    for (const Case &c : {Case{1, 0, 3, 0, -1, films}, Case{1, 1, 3, 0, -1, {}},
+                          Case{1, 0, 3, 1, -1, {}}, Case{2, 0, 3, 0, -1, {}},
+                          Case{2, 0, 0, 0, 1, {"game_bonus_screens 1"}},
+                          Case{1, 0, 0, 0, 1, {}}}) {
+        steps.clear();
+        set_players(c.players, 0);
+        config.out = c.out;
+        level_entered_mark = c.entered;
+        level_begin_game(c.volume, c.level, 1);
+        EXPECT_EQ(steps, c.steps) << c.players << " " << c.out << " " << int(c.volume);
+    }
+    shell_trace_hook = nullptr;
+}
+
 TEST_F(EntryTest, AStartOnABareFloorDisarms)
 {
     m.sec(room).floor_tile = 859;
