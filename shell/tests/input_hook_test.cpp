@@ -157,3 +157,20 @@ TEST_F(InputHookTest, LevelResetRestartsEveryClockWithSamplingOn)
     EXPECT_EQ(tick_clock, 0);
     EXPECT_EQ(input_sampling_on, 1);
 }
+
+namespace {
+
+TEST_F(InputHookTest, TheQuickExitKeysLeaveTheGame)
+{
+    KeyboardState[29] = 1;
+    KeyboardState[56] = 1;
+    net_frame_hook();                   // one of the three is not down: nothing
+    EXPECT_EQ(quick_exit_done, 0);
+    KeyboardState[95] = 1;
+    key_latch = 0;
+    EXPECT_EXIT(net_frame_hook(), ::testing::ExitedWithCode(1), "");
+    KeyboardState[29] = KeyboardState[56] = KeyboardState[95] = 0;
+    key_latch = 0;
+}
+
+} // namespace
