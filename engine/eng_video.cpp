@@ -12,10 +12,7 @@ void close_video_for_fatal() { setvmode(3); }
 int32_t eng_enter_video_mode(int32_t mode, int32_t width, int32_t height)
 {
     eng_fatal_video_close = close_video_for_fatal;
-    int32_t result = sdl_enter_graphics_mode(int8_t(mode), width, height);
-    if (result >= 0)   // the view starts with the screen's own shape
-        eng_set_zoom_aspect(65536, eng_natural_aspect(eng_screen_width, eng_screen_height));
-    return result;
+    return sdl_enter_graphics_mode(int8_t(mode), width, height);
 }
 
 void eng_apply_brightness(int32_t level, const uint8_t *palette)
