@@ -59,6 +59,9 @@ void eng_probe_floor_ceiling(int32_t x, int32_t y, int32_t z, int16_t sector, in
             bool near;
             switch (shape.kind) {
             case CLIP_FACE: {
+                // one right at the probe point is the prober's own body
+                if (spr.x == x && spr.y == y)
+                    return;
                 int64_t reach = shape.half + radius;
                 near = std::abs(shape.x[0] - x) < reach && std::abs(shape.y[0] - y) < reach;
                 break;

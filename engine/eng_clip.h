@@ -50,7 +50,8 @@ int32_t eng_push_out(int32_t *x, int32_t *y, int32_t z, int16_t *sector, int32_t
 // The lowest ceiling above and highest floor below (x, y, z) within radius:
 // the sector's own planes, neighbours across walls within radius whose flags
 // do not meet mask & 0xFFFF (heights at the wall's point nearest (x, y)), and
-// sprites meeting mask >> 16 (a sprite whose span holds z is ignored).
+// sprites meeting mask >> 16 (a sprite whose span holds z, or a face sprite
+// right at (x, y), the prober's own body, is ignored).
 // Owners are HIT_SECTOR + sector or HIT_SPRITE + sprite.
 void eng_probe_floor_ceiling(int32_t x, int32_t y, int32_t z, int16_t sector, int32_t *ceiling_z,
                              int32_t *ceiling_hit, int32_t *floor_z, int32_t *floor_hit,

@@ -56,6 +56,9 @@ TEST(Probe, FaceSpritesAreFloorsAndCeilingsUnlessTheyHoldThePoint)
     EXPECT_EQ(p.ceiling, -8000);
     EXPECT_EQ(p.ceiling_hit, HIT_SPRITE + above);
 
+    // the prober's own body, even below the probe point, is no floor
+    EXPECT_EQ(probe(1000, 1000, -4096, s, 127).floor_hit, HIT_SECTOR + s);
+
     // a probe inside the lower sprite's span ignores it
     Probe inside = probe(1200, 1000, -1000, s, 127);
     EXPECT_EQ(inside.floor_hit, HIT_SECTOR + s);
