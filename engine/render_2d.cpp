@@ -110,7 +110,7 @@ void eng_draw_screen_tile(int32_t x, int32_t y, int32_t zoom, int32_t angle, int
         render_narrow(v0, i10, th, lo, hi);
         if (lo >= hi)
             continue;
-        int32_t first = x1 + int32_t(lo), last = x1 + int32_t(hi) - 1;
+        int32_t first = x1 + render_int(lo), last = x1 + render_int(hi) - 1;
         uint8_t *dst = t.pixels + int64_t(row) * t.pitch;
         int32_t uf = render_int(std::floor((u0 + i00 * lo) * 65536.0));
         int32_t vf = render_int(std::floor((v0 + i10 * lo) * 65536.0));

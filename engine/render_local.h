@@ -49,6 +49,7 @@ struct ViewSetup {
     int32_t visibility;
     int16_t start_sector;
     bool valid;
+    RenderTarget drawn_into;      // where the world pass drew, for the masked pass
 };
 extern ViewSetup render_view;
 extern int16_t render_top[ENG_MAX_XDIM];    // start clip of the pass (copied from the tables)
@@ -90,7 +91,7 @@ extern std::vector<MaskedColumn> render_masked_columns;
 extern std::vector<MaskedGroup> render_masked_groups;
 
 // a double as an int, limited so that any picture coordinate stays in range
-inline int32_t render_int(double v) { return int32_t(std::clamp(v, -1.0e9, 1.0e9)); }
+inline int32_t render_int(double v) { return v == v ? int32_t(std::clamp(v, -1.0e9, 1.0e9)) : 0; }
 
 // integers k in [lo, hi) with 0 <= base + step * k < limit
 inline void render_narrow(double base, double step, double limit, double &lo, double &hi)

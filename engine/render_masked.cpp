@@ -273,7 +273,7 @@ void draw_floor_sprite(const SpriteRecord &s)
         double lo = v.x1, hi = v.x2 + 1.0;
         render_narrow(u0 + du * 0.5, du, tw, lo, hi);
         render_narrow(t0 + dt * 0.5, dt, th, lo, hi);
-        int32_t xa = int32_t(lo), xb = int32_t(hi) - 1;
+        int32_t xa = render_int(lo), xb = render_int(hi) - 1;
         const uint32_t *dp = render_depth.data() + int64_t(y) * render_draw.width;
         for (int32_t x = xa; x <= xb; x++) {
             if (y < render_top[x] || y > render_bottom[x] || dp[x] <= dval)
@@ -343,7 +343,11 @@ void sort_masked_columns()
 void eng_render_masked()
 {
     eng_call_frame_hook();
-    if (!render_view.valid || !render_draw.pixels)
+    render_refresh_target();
+    // the depth and clips of the world pass belong to the picture it drew into
+    const RenderTarget &was = render_view.drawn_into;
+    if (!render_view.valid || !render_draw.pixels || was.pixels != render_draw.pixels ||
+        was.width != render_draw.width || was.height != render_draw.height)
         return;
     sort_masked_columns();
     const ViewSetup &v = render_view;

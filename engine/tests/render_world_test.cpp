@@ -268,6 +268,15 @@ TEST_F(RenderTest, TileTargetsHoldTheViewRowByRow)
     EXPECT_EQ(eng_window_y2, 99);
     eng_render_world(2048, 1000, -8192, 300, 100, 0);
     eng_restore_target();
+    // a masked pass after the target changed has no world pass of its own to match
+    set_tile(50, 16, 32, 50);
+    visible_sprites[0] = SpriteRecord{};
+    visible_sprites[0].x = 2500;
+    visible_sprites[0].y = 1800;
+    visible_sprites[0].tile = 50;
+    visible_sprites[0].size_x = visible_sprites[0].size_y = 200;
+    visible_sprite_count = 1;
+    eng_render_masked();
     EXPECT_EQ(eng_window_x2, 159);
     EXPECT_EQ(tile_size_x[ENG_THUMB_TILE], 100);
     EXPECT_EQ(tile_size_y[ENG_THUMB_TILE], 160);
@@ -457,6 +466,92 @@ TEST_F(RenderTest, SkyPanelsFollowTheViewAngle)
     sky_bits = 0;
     for (int16_t &o : sky_offsets)
         o = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// damaged worlds, wild eyes and wild pictures: the renderer must stay inside
+// its buffers (the sanitizer build checks that)
+TEST_F(RenderTest, DamagedWorldsAndWildValuesStayInBounds)
+{
+    uint32_t seed = 12345;
+    auto next = [&](int32_t lo, int32_t hi) {
+        seed = seed * 1103515245u + 12345u;
+        return int32_t(lo + int64_t((seed >> 8) % uint64_t(int64_t(hi) - lo + 1)));
+    };
+    set_tile(1, 16, 16, 40);
+    set_tile(2, 64, 64, FLOOR);
+    set_tile(3, 7, 5, CEILING);
+    set_tile(50, 16, 32, 50);
+    RenderScreen screen(64, 40);
+    for (int32_t round = 0; round < 60; round++) {
+        RenderWorld w;
+        for (int32_t i = 0; i < 4; i++)
+            w.add({rbox(i * 1024, 0, i * 1024 + 1024, 1024)}, next(-4096, 4096), next(-40000, -1000));
+        w.build();
+        for (int32_t k = 0; k < 6; k++) {
+            WallRecord &r = walls[next(0, num_walls - 1)];
+            switch (next(0, 5)) {
+            case 0: r.other_sector = int16_t(next(-3, 1100)); break;
+            case 1: r.next_point = int16_t(next(-3, 9000)); break;
+            case 2: r.tile = int16_t(next(-50, 9300)); r.over_tile = int16_t(next(-50, 9300)); break;
+            case 3: r.flags = int16_t(next(0, 0x1FF)); r.other_wall = int16_t(next(-3, 9000)); break;
+            case 4: r.x = next(-2000000, 2000000); break;
+            default: r.repeat_x = uint8_t(next(0, 255)); r.pan_y = uint8_t(next(0, 255)); break;
+            }
+            SectorRecord &s = sectors[next(0, num_sectors - 1)];
+            switch (next(0, 4)) {
+            case 0: s.floor_flags = SURF_SLOPED; s.floor_slope = int16_t(next(-32768, 32767)); break;
+            case 1: s.ceiling_flags = int16_t(next(0, 3)); s.ceiling_slope = int16_t(next(-32768, 32767)); break;
+            case 2: s.wall_count = int16_t(next(-5, 50)); break;
+            case 3: s.first_wall = int16_t(next(-5, 50)); break;
+            default: s.visibility = uint8_t(next(0, 255)); s.floor_tile = int16_t(next(-5, 9300)); break;
+            }
+        }
+        sky_bits = int16_t(next(-3, 12));
+        sky_y_scale = next(-100000, 100000);
+        for (int32_t x = 0; x < 64; x++)
+            if (next(0, 3) == 0) {
+                eng_clip_top[x] = int16_t(next(-100, 100));
+                eng_clip_bottom[x] = int16_t(next(-100, 100));
+            }
+        eng_set_zoom_aspect(next(1, 400000), next(1, 400000));
+        eng_visibility = next(-100000, 100000);
+        int32_t ex = next(-5000, 9000), ey = next(-5000, 6000), ez = next(-60000, 20000);
+        eng_render_world(ex, ey, ez, next(-5000, 5000), next(-2000, 2000), next(0, 4));
+        int32_t count = next(0, 30);
+        for (int32_t i = 0; i < count; i++) {
+            SpriteRecord &c = visible_sprites[i];
+            c = SpriteRecord{};
+            c.x = ex + next(-3000, 3000);
+            c.y = ey + next(-3000, 3000);
+            c.z = ez + next(-30000, 30000);
+            c.tile = int16_t(next(0, 1) ? 50 : next(-10, 9300));
+            c.cstat = int16_t(next(0, 0x3FF));
+            c.size_x = uint8_t(next(0, 255));
+            c.size_y = uint8_t(next(0, 255));
+            c.offset_x = int8_t(next(-128, 127));
+            c.offset_y = int8_t(next(-128, 127));
+            c.angle = int16_t(next(-3000, 3000));
+            c.sector = int16_t(next(-5, 1100));
+            c.shade = int8_t(next(-128, 127));
+            c.pal = uint8_t(next(0, 255));
+            c.parent_sprite = -1;
+        }
+        visible_sprite_count = next(0, 1) ? count : next(-10, 5000);
+        eng_render_masked();
+        eng_draw_screen_tile(next(-1 << 30, 1 << 30), next(-1 << 30, 1 << 30), next(-100, 1 << 22), next(-5000, 5000),
+                             next(0, 60), next(-128, 127), next(0, 255), next(0, 255), next(-100, 100),
+                             next(-100, 100), next(-100, 200), next(-100, 200));
+        eng_draw_line_screen(next(-1 << 30, 1 << 30), next(-1 << 30, 1 << 30), next(-1 << 30, 1 << 30),
+                             next(-1 << 30, 1 << 30), 9);
+        eng_set_window(next(-100, 100), next(-100, 100), next(-100, 100), next(-100, 100));
+    }
+    sky_bits = 0;
+    sky_y_scale = 0;
+    eng_visibility = 0;
 }
 
 }  // namespace
