@@ -107,7 +107,7 @@ void eng_make_shade_table(int32_t pal, const uint8_t *remap, int32_t red, int32_
         for (int32_t c = 0; c < 256; c++) {
             uint8_t src = remap[c];
             uint8_t out;
-            if (!fog) {
+            if (!fog || k == 0) {
                 out = eng_palette_shades[k * 256 + src];
             } else {
                 // darken toward the fog colour instead of black

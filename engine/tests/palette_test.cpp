@@ -39,6 +39,22 @@ TEST(EnginePalette, LoadsPaletteAndBuildsShadeTables)
     EXPECT_EQ(eng_pal_shade_tables[4][3 * 256 + 5], 253);        // level 3 of colour 250
     EXPECT_EQ(eng_pal_shade_tables[4][1 * 256 + 255], 255);      // transparency kept
 
+    // with a fog colour the darkest level is the colour nearest the fog
+    uint8_t identity[256];
+    for (int c = 0; c < 256; c++)
+        identity[c] = uint8_t(c);
+    eng_make_shade_table(7, identity, 63, 63, 63, 1);
+    EXPECT_EQ(eng_pal_shade_tables[7][0 * 256 + 100], 100);
+    auto to_white = [](int c) {
+        int d = 0;
+        for (int k = 0; k < 3; k++)
+            d += (63 - eng_base_palette[c * 3 + k]) * (63 - eng_base_palette[c * 3 + k]);
+        return d;
+    };
+    uint8_t far = eng_pal_shade_tables[7][3 * 256 + 100];
+    EXPECT_LT(to_white(far), to_white(100) / 4);
+    EXPECT_EQ(eng_pal_shade_tables[7][3 * 256 + 255], 255);
+
     for (const std::string &bad : {palette_file(0), palette_file(65), palette_file(4).substr(10)}) {
         write_file("palette.dat", bad);
         EXPECT_EQ(eng_load_palette("palette.dat"), -1);
