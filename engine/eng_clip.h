@@ -111,10 +111,12 @@ int32_t clip_gather_sectors(int16_t start, int64_t x1, int64_t y1, int64_t x2, i
 template <typename F>
 void clip_each_sprite(int16_t sector, F f)
 {
-    int32_t guard = 0;
-    for (int32_t j = sector_links.head[sector]; j >= 0 && guard < ENG_MAX_SPRITES;
-         j = sector_links.next[j], guard++)
+    int32_t j = sector_links.head[sector];
+    for (int32_t guard = 0; j >= 0 && j < ENG_MAX_SPRITES && guard < ENG_MAX_SPRITES; guard++) {
+        int32_t next = sector_links.next[j];
         f(int16_t(j));
+        j = next;
+    }
 }
 
 // the point of the segment a-b nearest (x, y)
