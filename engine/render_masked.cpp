@@ -12,6 +12,15 @@ namespace {
 
 constexpr double NEAR_LIMIT = 4.0;   // map units in front of the eye
 
+// flat pictures lie on walls and floors (switches, marks, shadows): let them
+// win against the surface they lie on
+inline uint32_t flat_depth(double d)
+{
+    uint32_t v = render_depth_of(d);
+    uint32_t bias = (v >> 9) + 32;
+    return v > bias ? v - bias : 1;
+}
+
 std::vector<uint8_t> mirror_pixels;
 
 struct Item {
@@ -199,7 +208,7 @@ void draw_wall_sprite(const SpriteRecord &s)
             dv = -dv;
         }
         sprite_column(x, look, look.pix + int64_t(col) * th, y_top, y_bottom, v_start, dv,
-                      render_depth_of(t));
+                      flat_depth(t));
     }
 }
 
@@ -261,7 +270,7 @@ void draw_floor_sprite(const SpriteRecord &s)
         double d = h / (16.0 * b);
         if (d < NEAR_LIMIT)
             continue;
-        uint32_t dval = render_depth_of(d);
+        uint32_t dval = flat_depth(d);
         // world point at column x: base + x * step
         double a0 = (0.5 - v.centre_x) / v.fx;
         double bx = v.ex + d * (v.cos_a - v.sin_a * a0), by = v.ey + d * (v.sin_a + v.cos_a * a0);

@@ -361,9 +361,15 @@ TEST_F(RenderTest, WallAndFloorSpritesFacingsAndFlips)
     eng_render_world(2048, 2048, -8192, 0, 100, 0);
     eng_render_masked();
     EXPECT_EQ(screen.at(37, 25), EAST);
+    // flush on the wall it lies on, it still shows
+    wall_sprite.angle = 1024;
+    wall_sprite.x = 4096;
+    eng_render_world(2048, 2048, -8192, 0, 100, 0);
+    eng_render_masked();
+    EXPECT_NE(screen.at(40, 25), EAST);
     eng_free_sprite(int16_t(&wall_sprite - sprites));
     // a floor-aligned picture on the floor ahead: seen from above, hidden from below
-    SpriteRecord &floor_sprite = place(3500, 2048, -16, 80, CSTAT_FLOOR_ALIGNED | CSTAT_ONE_SIDED, 0);
+    SpriteRecord &floor_sprite = place(3500, 2048, 0, 80, CSTAT_FLOOR_ALIGNED | CSTAT_ONE_SIDED, 0);
     floor_sprite.size_x = floor_sprite.size_y = 128;
     eng_render_world(2048, 2048, -8192, 0, 100, 0);
     eng_render_masked();
