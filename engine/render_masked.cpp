@@ -25,7 +25,7 @@ std::vector<uint8_t> mirror_pixels;
 
 struct Item {
     double depth;
-    int32_t index;      // sprite copy, or -1 - masked group
+    int32_t index;      // sprite copy
 };
 std::vector<Item> items;
 
@@ -317,13 +317,17 @@ void draw_masked_group(const MaskedGroup &g)
         const uint8_t *src = pix + int64_t(col) * th;
         const uint8_t *shade = render_shade_row(pal, c.level);
         double v = c.v0;
-        for (int32_t y = c.y1; y <= c.y2; y++, v += c.dv) {
+        uint32_t *dp = render_depth.data() + int64_t(c.y1) * render_draw.width + c.x;
+        for (int32_t y = c.y1; y <= c.y2; y++, v += c.dv, dp += render_draw.width) {
             int32_t row = render_int(std::floor(v)) % th;
             if (row < 0)
                 row += th;
             uint8_t p = src[row];
-            if (p != 255)
-                put_pixel(c.x, y, shade[p], 0);
+            if (p == 255)
+                continue;
+            // what shows of the wall hides the sprites behind it
+            put_pixel(c.x, y, shade[p], 0);
+            *dp = c.depth;
         }
     }
 }
@@ -369,18 +373,22 @@ void eng_render_masked()
         double d = (s.x - v.ex) * v.cos_a + (s.y - v.ey) * v.sin_a;
         items.push_back(Item{d, i});
     }
-    for (size_t g = 0; g < render_masked_groups.size(); g++)
-        items.push_back(Item{render_masked_groups[g].depth / RENDER_DEPTH_ONE, -1 - int32_t(g)});
     std::stable_sort(items.begin(), items.end(),
                      [](const Item &a, const Item &b) { return a.depth > b.depth; });
+    // masked walls first, far to near, leaving their depth where they show;
+    // then the sprites far to near against it
+    std::vector<int32_t> order(render_masked_groups.size());
+    for (size_t g = 0; g < order.size(); g++)
+        order[g] = int32_t(g);
+    std::stable_sort(order.begin(), order.end(), [](int32_t a, int32_t b) {
+        return render_masked_groups[a].depth > render_masked_groups[b].depth;
+    });
+    for (int32_t g : order)
+        draw_masked_group(render_masked_groups[g]);
     int32_t n = 0;
     for (const Item &it : items) {
         if ((++n & 31) == 0)
             eng_call_frame_hook();
-        if (it.index < 0) {
-            draw_masked_group(render_masked_groups[-1 - it.index]);
-            continue;
-        }
         const SpriteRecord &s = visible_sprites[it.index];
         switch (s.cstat & (CSTAT_WALL_ALIGNED | CSTAT_FLOOR_ALIGNED)) {
         case CSTAT_WALL_ALIGNED:
