@@ -162,7 +162,8 @@ struct AnalogInput {
 void input_read_analog(AnalogInput *record);
 
 // the real key-press test of waits that have no time limit of their own:
-// 1 when Return, Space or Escape went down since the last call (pumps events)
+// 1 when Return, Space or Escape went down since the last call (pumps events);
+// the first call of a wait (no call in the last half second) only starts it
 int32_t kb_test_any_key();
 // typed characters from the window's key-down events: printable ASCII, 13, 27, 8
 int32_t kb_get_typed_char();             // 0 when none is queued

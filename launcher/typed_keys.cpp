@@ -4,16 +4,19 @@
 #include "launcher/launcher.h"
 #include "buildsource/sdl_driver.h"
 #include <SDL.h>
+#include <chrono>
 
 constexpr int32_t TYPED_QUEUE_SIZE = 64;
 static uint8_t typed_queue[TYPED_QUEUE_SIZE];
 static int32_t typed_head, typed_tail;     // read at head, write at tail
-static int32_t any_key_seen;
+static int32_t any_key_presses;          // Return, Space and Escape downs so far
+static int32_t any_key_counted;          // presses the last key test has seen
+static std::chrono::steady_clock::time_point any_key_last_test;
 
 void kb_on_key_down(int32_t sym, int32_t unicode)
 {
     if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_SPACE || sym == SDLK_ESCAPE)
-        any_key_seen = 1;
+        any_key_presses++;
 
     int32_t c = 0;
     if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)
@@ -51,9 +54,14 @@ void kb_clear_typed_chars()
 
 int32_t kb_test_any_key()
 {
-    // waits of this kind do not flip pages, so they pump the events themselves
+    // waits of this kind do not always flip pages, so they pump the events themselves
     sdl_pump_events();
-    int32_t seen = any_key_seen;
-    any_key_seen = 0;
-    return seen;
+    // a wait asks again within milliseconds; after a longer gap this is a new
+    // wait, and keys pressed before it (opening doors, say) must not end it
+    auto now = std::chrono::steady_clock::now();
+    bool new_wait = now - any_key_last_test > std::chrono::milliseconds(500);
+    any_key_last_test = now;
+    int32_t pressed = !new_wait && any_key_presses != any_key_counted;
+    any_key_counted = any_key_presses;
+    return pressed;
 }

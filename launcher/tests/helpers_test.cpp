@@ -98,12 +98,23 @@ TEST(TypedKeys, AnyKeyTestSeesReturnSpaceAndEscapeOnce)
     kb_clear_typed_chars();
 }
 
+TEST(TypedKeys, KeysPressedBeforeAWaitDoNotEndIt)
+{
+    kb_test_any_key();
+    kb_on_key_down(SDLK_SPACE, ' ');   // during play, long before the wait
+    usleep(600000);
+    EXPECT_EQ(kb_test_any_key(), 0);
+    kb_on_key_down(SDLK_RETURN, 13);
+    EXPECT_EQ(kb_test_any_key(), 1);
+    kb_clear_typed_chars();
+}
+
 TEST(TypedKeys, WindowKeyEventsReachTheQueueThroughThePump)
 {
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
     ASSERT_NE(SDL_SetVideoMode(64, 48, 8, 0), nullptr);
     kb_clear_typed_chars();
-    kb_test_any_key();
+    kb_test_any_key();   // the wait starts
     SDL_Event e = {};
     e.type = SDL_KEYDOWN;
     e.key.state = SDL_PRESSED;
