@@ -113,17 +113,26 @@ int32_t new_handle()
     return -1;
 }
 
-// a plain file by exact name, else by a case-blind match in its directory
-int open_plain(const char *name)
+// a descriptor for a regular file, or -1
+int open_regular(const std::string &path)
 {
-    int fd = open(name, O_RDONLY);
-    if (fd >= 0) {
-        struct stat st;
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-            return fd;
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return -1;
     }
+    return fd;
+}
+
+// a plain file by exact name, else by a case-blind match in its directory
+int open_plain(const char *name)
+{
+    int fd = open_regular(name);
+    if (fd >= 0)
+        return fd;
     std::string path(name);
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
@@ -138,17 +147,7 @@ int open_plain(const char *name)
             break;
         }
     closedir(d);
-    if (match.empty())
-        return -1;
-    fd = open(match.c_str(), O_RDONLY);
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    return match.empty() ? -1 : open_regular(match);
 }
 
 } // namespace
