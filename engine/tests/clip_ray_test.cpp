@@ -136,6 +136,20 @@ TEST(Trace, PlaneHitsGiveNoWallAndNoSprite)
     EXPECT_NEAR(slope.y, 786, 2);            // -5000 + 5 (y - 100) = -2 y
 }
 
+TEST(Trace, ARayThroughTheCornerOfADoorwayGoesOn)
+{
+    // A's right side is a solid wall above y = 1024 and an opening into B below it
+    WorldBuilder wb;
+    int16_t a = wb.add({{{0, 0}, {2048, 0}, {2048, 1024}, {2048, 2048}, {0, 2048}}}, 0, -32768);
+    int16_t b = wb.add({box(2048, 1024, 4096, 2048)}, 0, -32768);
+    wb.build();
+    clip_reset_tiles();
+    Hit h = trace(1024, 512, -5000, a, 16384, 8192, 0);
+    EXPECT_EQ(h.sector, b);
+    EXPECT_NE(h.wall, -1);
+    EXPECT_EQ(eng_line_of_sight(1024, 512, -5000, a, 3072, 1536, -5000, b), 1);
+}
+
 TEST(Trace, NothingToHitGivesNoSector)
 {
     Row w({{4096, 0, -32768}});
