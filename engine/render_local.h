@@ -21,21 +21,23 @@ extern TargetState render_state;
 extern RenderTarget render_draw;
 void render_refresh_target();             // re-reads the screen's pointer and sizes
 
-// depth of every pixel drawn by the world pass, distance * RENDER_DEPTH_ONE
-constexpr double RENDER_DEPTH_ONE = 64.0;
-constexpr uint32_t RENDER_DEPTH_FAR = 0xFFFFFFFFu;
-extern std::vector<uint32_t> render_depth;   // render_draw.width * height
+// depth of every pixel drawn by the world pass: distance in quarter map
+// units, coarser beyond 8192 units; only its order matters
+using RenderDepth = uint16_t;
+constexpr RenderDepth RENDER_DEPTH_FAR = 0xFFFF;
+extern std::vector<RenderDepth> render_depth;   // render_draw.width * height
 extern std::vector<uint8_t> render_coverage; // mirror pass: 1 where something was painted
 extern bool render_mirror_active;
 
-inline uint32_t render_depth_of(double d)
+inline RenderDepth render_depth_of(double d)
 {
-    double v = d * RENDER_DEPTH_ONE;
-    if (v <= 1.0)
+    double q = d * 4.0;
+    if (!(q >= 1.0))
         return 1;
-    if (v >= 4.0e9)
-        return 0xFFFFFFF0u;
-    return uint32_t(v);
+    if (q < 32768.0)
+        return RenderDepth(q);
+    q = 32768.0 + (q - 32768.0) / 32.0;
+    return q < 65534.0 ? RenderDepth(q) : RenderDepth(65534);
 }
 
 // the view of the last world pass, read by the masked pass
@@ -76,7 +78,7 @@ int32_t render_distance_shade(double depth, int32_t sector);   // levels added b
 // masked walls met by the world pass, drawn by the masked pass
 struct MaskedColumn {
     int16_t x, y1, y2;
-    uint32_t depth;
+    RenderDepth depth;
     int32_t group;
     double u;           // texel column
     double v0, dv;      // texel row at y1 (pixel centre) and per row
@@ -84,7 +86,7 @@ struct MaskedColumn {
 };
 struct MaskedGroup {
     int16_t wall, sector;
-    uint32_t depth;     // nearest column
+    RenderDepth depth;  // nearest column
     int32_t first, count;
 };
 extern std::vector<MaskedColumn> render_masked_columns;

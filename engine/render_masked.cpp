@@ -14,11 +14,11 @@ constexpr double NEAR_LIMIT = 4.0;   // map units in front of the eye
 
 // flat pictures lie on walls and floors (switches, marks, shadows): let them
 // win against the surface they lie on
-inline uint32_t flat_depth(double d)
+inline RenderDepth flat_depth(double d)
 {
     uint32_t v = render_depth_of(d);
-    uint32_t bias = (v >> 9) + 32;
-    return v > bias ? v - bias : 1;
+    uint32_t bias = (v >> 9) + 2;
+    return RenderDepth(v > bias ? v - bias : 1);
 }
 
 std::vector<uint8_t> mirror_pixels;
@@ -52,7 +52,7 @@ inline void put_pixel(int32_t x, int32_t y, uint8_t c, int32_t mode)
 // column x of a sprite picture: texel column src, rows from screen y_top
 // (continuous) at scale texels per pixel, depth dval
 void sprite_column(int32_t x, const SpriteLook &look, const uint8_t *src, double y_top,
-                   double y_bottom, double v_start, double dv, uint32_t dval)
+                   double y_bottom, double v_start, double dv, RenderDepth dval)
 {
     int32_t y1 = std::max<int32_t>(render_int(std::ceil(y_top - 0.5)), render_top[x]);
     int32_t y2 = std::min<int32_t>(render_int(std::ceil(y_bottom - 0.5)) - 1, render_bottom[x]);
@@ -60,7 +60,7 @@ void sprite_column(int32_t x, const SpriteLook &look, const uint8_t *src, double
     y2 = std::min(y2, render_view.y2);
     if (y1 > y2)
         return;
-    const uint32_t *dp = render_depth.data() + int64_t(y1) * render_draw.width + x;
+    const RenderDepth *dp = render_depth.data() + int64_t(y1) * render_draw.width + x;
     double v = v_start + (y1 + 0.5 - y_top) * dv;
     int32_t th = look.th;
     for (int32_t y = y1; y <= y2; y++, v += dv, dp += render_draw.width) {
@@ -127,7 +127,7 @@ void draw_face_sprite(const SpriteRecord &s)
         v_start = look.th - 1e-9;
         dv = -dv;
     }
-    uint32_t dval = render_depth_of(depth);
+    RenderDepth dval = render_depth_of(depth);
     int32_t x1 = std::max<int32_t>(render_int(std::ceil(left - 0.5)), v.x1);
     int32_t x2 = std::min<int32_t>(render_int(std::ceil(right - 0.5)) - 1, v.x2);
     render_mark_drawn(s.tile);
@@ -270,7 +270,7 @@ void draw_floor_sprite(const SpriteRecord &s)
         double d = h / (16.0 * b);
         if (d < NEAR_LIMIT)
             continue;
-        uint32_t dval = flat_depth(d);
+        RenderDepth dval = flat_depth(d);
         // world point at column x: base + x * step
         double a0 = (0.5 - v.centre_x) / v.fx;
         double bx = v.ex + d * (v.cos_a - v.sin_a * a0), by = v.ey + d * (v.sin_a + v.cos_a * a0);
@@ -283,7 +283,7 @@ void draw_floor_sprite(const SpriteRecord &s)
         render_narrow(u0 + du * 0.5, du, tw, lo, hi);
         render_narrow(t0 + dt * 0.5, dt, th, lo, hi);
         int32_t xa = render_int(lo), xb = render_int(hi) - 1;
-        const uint32_t *dp = render_depth.data() + int64_t(y) * render_draw.width;
+        const RenderDepth *dp = render_depth.data() + int64_t(y) * render_draw.width;
         for (int32_t x = xa; x <= xb; x++) {
             if (y < render_top[x] || y > render_bottom[x] || dp[x] <= dval)
                 continue;
@@ -317,7 +317,7 @@ void draw_masked_group(const MaskedGroup &g)
         const uint8_t *src = pix + int64_t(col) * th;
         const uint8_t *shade = render_shade_row(pal, c.level);
         double v = c.v0;
-        uint32_t *dp = render_depth.data() + int64_t(c.y1) * render_draw.width + c.x;
+        RenderDepth *dp = render_depth.data() + int64_t(c.y1) * render_draw.width + c.x;
         for (int32_t y = c.y1; y <= c.y2; y++, v += c.dv, dp += render_draw.width) {
             int32_t row = render_int(std::floor(v)) % th;
             if (row < 0)

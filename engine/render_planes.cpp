@@ -25,6 +25,8 @@ uint32_t current_stamp[ENG_MAX_SECTORS][2];
 int32_t current_plane[ENG_MAX_SECTORS][2];
 std::vector<int32_t> span_start;
 
+// a plane's columns are empty whenever it is handed out: drawing empties
+// the columns it used
 int32_t new_plane(int32_t sector, bool floor)
 {
     if (plane_count == int32_t(planes.size()))
@@ -36,11 +38,9 @@ int32_t new_plane(int32_t sector, bool floor)
     p.max_x = render_view.x1 - 1;
     size_t need = size_t(render_view.x2 + 2);
     if (p.top.size() < need) {
-        p.top.resize(need);
-        p.bottom.resize(need);
+        p.top.resize(need, EMPTY_TOP);
+        p.bottom.resize(need, EMPTY_BOTTOM);
     }
-    std::fill(p.top.begin() + render_view.x1, p.top.begin() + render_view.x2 + 1, EMPTY_TOP);
-    std::fill(p.bottom.begin() + render_view.x1, p.bottom.begin() + render_view.x2 + 1, EMPTY_BOTTOM);
     current_stamp[sector][floor] = plane_stamp;
     current_plane[sector][floor] = plane_count;
     return plane_count++;
@@ -50,6 +50,7 @@ struct SpanSetup {
     const uint8_t *pix;
     int32_t tw, th;
     bool pow2;
+    int32_t shift;      // log2 of the height when pow2
     double plane_h;     // plane z relative to the eye
     double pan_x, pan_y;
     int8_t shade;
@@ -66,12 +67,12 @@ void draw_span(const SpanSetup &s, int32_t y, int32_t xa, int32_t xb)
         d = 1.0e7;
     d = std::min(d, 1.0e7);
     int32_t w = render_draw.width;
-    uint32_t dval = render_depth_of(d);
-    uint32_t *dp = render_depth.data() + int64_t(y) * w;
-    for (int32_t x = xa; x <= xb; x++)
-        dp[x] = dval;
-    if (!s.pix)
+    RenderDepth dval = render_depth_of(d);
+    RenderDepth *dp = render_depth.data() + int64_t(y) * w;
+    if (!s.pix) {
+        std::fill(dp + xa, dp + xb + 1, dval);
         return;
+    }
     if (render_mirror_active)
         std::fill(render_coverage.begin() + int64_t(y) * w + xa, render_coverage.begin() + int64_t(y) * w + xb + 1, 1);
     double a0 = (xa + 0.5 - v.centre_x) / v.fx;
@@ -81,39 +82,33 @@ void draw_span(const SpanSetup &s, int32_t y, int32_t xa, int32_t xb)
     double du = -v.sin_a * step / 16.0, dt = v.cos_a * step / 16.0;
     const uint8_t *shade = render_shade_row(s.pal, s.shade + render_distance_shade(d, s.sector));
     uint8_t *dst = render_draw.pixels + int64_t(y) * render_draw.pitch;
+    // 16.16 coordinates (the plane is never farther than 1e7 units, so they fit)
+    int64_t u64 = int64_t(u * 65536.0), t64 = int64_t(t * 65536.0);
+    int64_t du64 = int64_t(du * 65536.0), dt64 = int64_t(dt * 65536.0);
     if (s.pow2) {
-        // 16.16 coordinates wrap at 2^32, a multiple of any power-of-two size
-        uint32_t uf = uint32_t(int64_t(std::floor(std::fmod(u, 65536.0) * 65536.0)));
-        uint32_t tf = uint32_t(int64_t(std::floor(std::fmod(t, 65536.0) * 65536.0)));
-        uint32_t duf = uint32_t(int64_t(std::floor(du * 65536.0)));
-        uint32_t dtf = uint32_t(int64_t(std::floor(dt * 65536.0)));
+        // wrapping at 2^32 is a multiple of any power-of-two size
+        uint32_t uf = uint32_t(u64), tf = uint32_t(t64), duf = uint32_t(du64), dtf = uint32_t(dt64);
         uint32_t umask = uint32_t(s.tw - 1), tmask = uint32_t(s.th - 1);
-        int32_t shift = 0;
-        while ((1 << shift) < s.th)
-            shift++;
+        int32_t shift = s.shift;
         const uint8_t *pix = s.pix;
-        for (int32_t x = xa; x <= xb; x++) {
+        for (int32_t x = xa; x <= xb; x++, uf += duf, tf += dtf) {
             dst[x] = shade[pix[(((uf >> 16) & umask) << shift) | ((tf >> 16) & tmask)]];
-            uf += duf;
-            tf += dtf;
+            dp[x] = dval;
         }
     } else {
-        int64_t uf = int64_t(std::floor(u * 65536.0)), tf = int64_t(std::floor(t * 65536.0));
-        int64_t duf = int64_t(std::floor(du * 65536.0)), dtf = int64_t(std::floor(dt * 65536.0));
-        for (int32_t x = xa; x <= xb; x++) {
-            int64_t cu = (uf >> 16) % s.tw, ct = (tf >> 16) % s.th;
+        for (int32_t x = xa; x <= xb; x++, u64 += du64, t64 += dt64) {
+            int64_t cu = (u64 >> 16) % s.tw, ct = (t64 >> 16) % s.th;
             if (cu < 0)
                 cu += s.tw;
             if (ct < 0)
                 ct += s.th;
             dst[x] = shade[s.pix[cu * s.th + ct]];
-            uf += duf;
-            tf += dtf;
+            dp[x] = dval;
         }
     }
 }
 
-void draw_plane(const Plane &p)
+void draw_plane(Plane &p)
 {
     if (p.min_x > p.max_x)
         return;
@@ -124,6 +119,9 @@ void draw_plane(const Plane &p)
     s.tw = s.pix ? tile_size_x[tile] : 1;
     s.th = s.pix ? tile_size_y[tile] : 1;
     s.pow2 = (s.tw & (s.tw - 1)) == 0 && (s.th & (s.th - 1)) == 0;
+    s.shift = 0;
+    while ((1 << s.shift) < s.th)
+        s.shift++;
     s.plane_h = double(p.floor ? sec.floor_z : sec.ceiling_z) - render_view.ez;
     s.pan_x = p.floor ? sec.floor_pan_x : sec.ceiling_pan_x;
     s.pan_y = p.floor ? sec.floor_pan_y : sec.ceiling_pan_y;
@@ -170,6 +168,8 @@ void draw_plane(const Plane &p)
             b1 = EMPTY_BOTTOM;
         }
     }
+    std::fill(p.top.begin() + p.min_x, p.top.begin() + p.max_x + 1, EMPTY_TOP);
+    std::fill(p.bottom.begin() + p.min_x, p.bottom.begin() + p.max_x + 1, EMPTY_BOTTOM);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 TargetState render_state;
 RenderTarget render_draw;
-std::vector<uint32_t> render_depth;
+std::vector<RenderDepth> render_depth;
 std::vector<uint8_t> render_coverage;
 bool render_mirror_active;
 ViewSetup render_view;

@@ -122,9 +122,9 @@ void mark_coverage(int32_t x, int32_t y1, int32_t y2)
         *c = 1;
 }
 
-void fill_depth(int32_t x, int32_t y1, int32_t y2, uint32_t value)
+void fill_depth(int32_t x, int32_t y1, int32_t y2, RenderDepth value)
 {
-    uint32_t *d = render_depth.data() + int64_t(y1) * render_draw.width + x;
+    RenderDepth *d = render_depth.data() + int64_t(y1) * render_draw.width + x;
     for (int32_t y = y1; y <= y2; y++, d += render_draw.width)
         *d = value;
 }
@@ -158,12 +158,13 @@ void draw_wall_piece(int32_t x, int32_t y1, int32_t y2, const WallLook &look, do
 {
     if (y1 > y2)
         return;
-    uint32_t dval = render_depth_of(depth);
-    fill_depth(x, y1, y2, dval);
+    RenderDepth dval = render_depth_of(depth);
     render_mark_drawn(look.tile);
     const uint8_t *pix = render_tile_pixels(look.tile);
-    if (!pix || !render_draw.pixels)
+    if (!pix || !render_draw.pixels) {
+        fill_depth(x, y1, y2, dval);
         return;
+    }
     mark_coverage(x, y1, y2);
     int32_t tw = tile_size_x[look.tile], th = tile_size_y[look.tile];
     double u = frac * look.repeat_x * 8.0 + look.pan_x;
@@ -181,16 +182,32 @@ void draw_wall_piece(int32_t x, int32_t y1, int32_t y2, const WallLook &look, do
         dv = -dv;
     }
     v += look.pan_y;
-    uint32_t H = uint32_t(th) << 16;
     uint32_t vf = wrap_fixed(v, th);
     uint32_t dvf = wrap_fixed(dv, th);
     int32_t level = look.shade + render_distance_shade(depth, sector);
     const uint8_t *shade = render_shade_row(look.pal, level);
     uint8_t *dst = render_draw.pixels + int64_t(y1) * render_draw.pitch + x;
-    int32_t pitch = render_draw.pitch;
-    for (int32_t y = y1; y <= y2; y++) {
+    RenderDepth *dp = render_depth.data() + int64_t(y1) * render_draw.width + x;
+    int32_t pitch = render_draw.pitch, w = render_draw.width;
+    int32_t n = y2 - y1 + 1;
+    if (th > 1 && (th & (th - 1)) == 0) {
+        // a power-of-two height wraps by itself in the top bits
+        int32_t shift = 16;
+        while ((1 << (shift - 16)) < th)
+            shift++;
+        uint32_t sh = uint32_t(32 - shift + 16);
+        vf <<= sh - 16;
+        dvf <<= sh - 16;
+        for (int32_t i = 0; i < n; i++, dst += pitch, dp += w, vf += dvf) {
+            *dst = shade[src[vf >> sh]];
+            *dp = dval;
+        }
+        return;
+    }
+    uint32_t H = uint32_t(th) << 16;
+    for (int32_t i = 0; i < n; i++, dst += pitch, dp += w) {
         *dst = shade[src[vf >> 16]];
-        dst += pitch;
+        *dp = dval;
         vf += dvf;
         if (vf >= H)
             vf -= H;
@@ -286,7 +303,7 @@ void draw_sloped_piece(int32_t x, int32_t y1, int32_t y2, int32_t sector, bool f
         int64_t dv = int64_t(std::floor((t1 - t0) * 65536.0 / (n)));
         const uint8_t *shade = render_shade_row(pal, sh + render_distance_shade(d0, sector));
         uint8_t *dst = render_draw.pixels + int64_t(b0) * pitch + x;
-        uint32_t *dp = render_depth.data() + int64_t(b0) * w + x;
+        RenderDepth *dp = render_depth.data() + int64_t(b0) * w + x;
         double dd = (d1 - d0) / n, d = d0;
         for (int32_t y = b0; y <= b1; y++) {
             int64_t cu = (uf >> 16) % tw, cv = (vf >> 16) % th;
@@ -341,7 +358,7 @@ void add_masked_column(int32_t wall, int32_t sector, int32_t x, int32_t y1, int3
     }
     int32_t g = masked_group_of[wall];
     MaskedGroup &group = render_masked_groups[g];
-    uint32_t dval = render_depth_of(depth);
+    RenderDepth dval = render_depth_of(depth);
     group.depth = std::min(group.depth, dval);
     group.count++;
     double scale = w.repeat_y / 2048.0;
@@ -463,7 +480,7 @@ void render_column(int32_t x)
     // rows no surface reached: nothing there to hide a sprite in a normal
     // pass; nothing a sprite may paint in the mirror pass
     if (top <= bot)
-        fill_depth(x, top, bot, render_mirror_active ? 0u : RENDER_DEPTH_FAR);
+        fill_depth(x, top, bot, render_mirror_active ? RenderDepth(0) : RENDER_DEPTH_FAR);
 }
 
 void collect_sprites()
