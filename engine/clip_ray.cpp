@@ -20,6 +20,9 @@ __int128 cross(int64_t ax, int64_t ay, int64_t bx, int64_t by)
 
 bool between(__int128 z, int32_t ceil, int32_t floor) { return z >= ceil && z <= floor; }
 
+// the far end of a ray lies past the map; planes are taken at the map's edge
+int32_t clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 // a start point outside its sector may lie just across one of its portals
 int16_t start_sector(int16_t s, int32_t x, int32_t y)
 {
@@ -187,13 +190,10 @@ int32_t eng_trace_hit(int32_t x, int32_t y, int32_t z, int16_t sector, int32_t v
         __int128 za = clip_lerp(z, dz, t), zb = clip_lerp(z, dz, t_end);
         int64_t plane_t = -1;
         bool plane_floor = false;
-        int32_t iax = int32_t(std::clamp<int64_t>(ax, INT32_MIN, INT32_MAX));
-        int32_t iay = int32_t(std::clamp<int64_t>(ay, INT32_MIN, INT32_MAX));
-        int32_t ibx = int32_t(std::clamp<int64_t>(bx, INT32_MIN, INT32_MAX));
-        int32_t iby = int32_t(std::clamp<int64_t>(by, INT32_MIN, INT32_MAX));
+        int32_t iax = clamp32(ax), iay = clamp32(ay), ibx = clamp32(bx), iby = clamp32(by);
         __int128 ga = eng_floor_z_at(cur, iax, iay) - za, gb = eng_floor_z_at(cur, ibx, iby) - zb;
         __int128 ha = za - eng_ceiling_z_at(cur, iax, iay), hb = zb - eng_ceiling_z_at(cur, ibx, iby);
-        if (ga < 0 || (gb < 0)) {
+        if (ga < 0 || gb < 0) {
             plane_t = ga < 0 ? t : t + int64_t(__int128(t_end - t) * ga / (ga - gb));
             plane_floor = true;
         }
