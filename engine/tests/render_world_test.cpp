@@ -561,3 +561,51 @@ TEST_F(RenderTest, DamagedWorldsAndWildValuesStayInBounds)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderTest, ShadeTablesByPaletteShadeAndDistance)
+{
+    box_room();
+    RenderScreen screen(80, 50);
+    // four levels: level k maps colour c to c + 100 * k; palette 3 adds 50 first
+    static uint8_t pal3[4 * 256];
+    eng_shade_levels = 4;
+    for (int32_t k = 0; k < 4; k++)
+        for (int32_t c = 0; c < 256; c++) {
+            eng_palette_shades[k * 256 + c] = uint8_t(c + 100 * k);
+            pal3[k * 256 + c] = uint8_t(c + 50 + 100 * k);
+        }
+    eng_pal_shade_tables[3] = pal3;
+    struct Case {
+        int8_t shade;
+        uint8_t pal;
+        int32_t visibility;
+        int32_t level;
+    } cases[] = {
+        {0, 0, 0, 0},   {2, 0, 0, 2},     {-40, 0, 0, 0},  {127, 0, 0, 3},
+        {1, 3, 0, 1},   {0, 0, 40000, 3}, {3, 0, -127, 2}, {0, 0, -100000, 0},
+        {0, 9, 0, 0},   // a palette number without a table uses the plain one
+    };
+    for (const Case &c : cases) {
+        walls[1].shade = c.shade;
+        walls[1].pal = c.pal;
+        eng_visibility = c.visibility;
+        eng_render_world(2048, 2048, -8192, 0, 100, 0);
+        uint8_t want = uint8_t(EAST + 100 * c.level + (c.pal == 3 ? 50 : 0));
+        EXPECT_EQ(screen.at(40, 25), want) << int(c.shade) << " " << c.visibility;
+    }
+    // farther walls are darker at the same visibility
+    eng_visibility = 100;
+    walls[1].shade = 0;
+    walls[1].pal = 0;
+    eng_render_world(100, 2048, -8192, 0, 100, 0);
+    EXPECT_EQ(screen.at(40, 25), uint8_t(EAST + 300));
+    eng_render_world(3900, 2048, -8192, 0, 100, 0);
+    EXPECT_EQ(screen.at(40, 25), EAST);
+    eng_pal_shade_tables[3] = nullptr;
+    eng_visibility = 0;
+    eng_shade_levels = 1;
+}
+
+}  // namespace
