@@ -54,6 +54,12 @@ TEST(BundledLevelTest, TheWarpEntersTheFirstLevel)
     EXPECT_EQ(current_volume, 0);
     EXPECT_EQ(current_level, 0);
     expect_standing_on_the_start_spot();
+    // the map's monsters and pickups wait in the dormant list
+    int dormant = 0;
+    for (int16_t i = status_links.head[STAT_DORMANT]; i >= 0; i = status_links.next[i])
+        dormant++;
+    EXPECT_GT(dormant, 0);
+    EXPECT_GT(players[0].enemies_total, 0);
     // the lookups are loaded: the extra palettes hold colours, the last one black
     bool any = false;
     for (uint8_t c : water_palette)
