@@ -156,6 +156,14 @@ bool art_parse_file(const std::string &path, const std::vector<uint8_t> &bytes, 
                     std::string *error);
 
 // ---------------------------------------------------------------------------
+// full-screen films: 320x200 frames from tiles, in the game's animation format
+
+bool anim_build(const std::string &path, const uint8_t rgb[768], const CntArt &art,
+                std::vector<std::vector<uint8_t>> *frames, std::string *error);
+bool anim_serialise(const std::vector<std::vector<uint8_t>> &frames, const uint8_t rgb[768],
+                    std::vector<uint8_t> *bytes, std::string *error);
+
+// ---------------------------------------------------------------------------
 // sounds and songs
 
 struct CntScriptNames {
