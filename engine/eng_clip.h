@@ -34,8 +34,9 @@ constexpr int32_t HIT_KIND_MASK = 0xC000;
 // when the far side's floor lies less than floor_dist below z or its ceiling
 // less than ceiling_dist above z where the move crosses it; sprites whose
 // cstat meets mask >> 16 block within [z - ceiling_dist, z + floor_dist].
-// An obstacle that already holds the start point is ignored (a mover never
-// clips against itself).  z is not changed.  The sector follows the portals
+// A sprite whose own shape holds the start point is ignored (a mover never
+// clips against itself); a mover already nearer a wall than wall_dist may
+// move along it or away, never nearer or across.  z is not changed.  The sector follows the portals
 // crossed; -1 when the end point lies in no sector.
 // Returns 0, or HIT_WALL + wall / HIT_SPRITE + sprite of the first contact.
 int32_t eng_move_with_collision(int32_t *x, int32_t *y, int32_t z, int16_t *sector, int32_t vel_x,
@@ -73,14 +74,14 @@ int32_t eng_trace_hit(int32_t x, int32_t y, int32_t z, int16_t sector, int32_t v
                       int32_t vz, int16_t *hit_sector, int16_t *hit_wall, int16_t *hit_sprite,
                       int32_t *hit_x, int32_t *hit_y, int32_t *hit_z, int32_t mask);
 
-// Search modes: bit 1 takes a lotag, bit 2 a hitag as a tag.
+// Search modes: 1 counts a lotag as a tag, 2 a hitag, 3 either.
 constexpr int32_t TAGS_LOTAG = 1;
 constexpr int32_t TAGS_ANY = 3;
 
 // The nearest tagged sector, wall and sprite ahead of (x, y, z) along angle
 // within range, at the height z; a sector counts when the ray meets a wall
 // into it, even a closed one.  Each is -1 when none; distance is that of the
-// nearest one found (0 when none).
+// nearer of the wall and sprite found, else of the sector (0 when none).
 void eng_search_tags_ahead(int32_t x, int32_t y, int32_t z, int16_t sector, int16_t angle,
                            int16_t *found_sector, int16_t *found_wall, int16_t *found_sprite,
                            int32_t *distance, int32_t range, int32_t mode);
