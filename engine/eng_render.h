@@ -63,7 +63,7 @@ void eng_mirror_finish();
 // screen, the window, the start clip tables, the zoom and the aspect
 void eng_draw_into_tile(int32_t tile, int32_t x_size, int32_t y_size);
 void eng_restore_target();
-void eng_rotate_tile_square(int32_t tile);   // transpose a square picture in place
+void eng_rotate_tile_square(int32_t tile);   // rows to columns (sizes swap unless square)
 
 // 2-D drawing
 void eng_draw_screen_tile(int32_t x, int32_t y, int32_t zoom, int32_t angle, int32_t tile,

@@ -26,12 +26,15 @@ struct SavedScreen {
 SavedScreen saved_screen;
 int32_t aspect_width, aspect_height;   // screen size the aspect was last made for
 
+// the window's columns get its rows; the others the whole height, so that
+// a picture beside the window is limited by its clip box alone
 void reset_clip_tables()
 {
+    int32_t h = std::max(render_state.target.height, 1);
     for (int32_t x = 0; x < ENG_MAX_XDIM; x++) {
         bool inside = x >= eng_window_x1 && x <= eng_window_x2;
-        eng_clip_top[x] = int16_t(inside ? eng_window_y1 : 1);
-        eng_clip_bottom[x] = int16_t(inside ? eng_window_y2 : 0);
+        eng_clip_top[x] = int16_t(inside ? eng_window_y1 : 0);
+        eng_clip_bottom[x] = int16_t(inside ? eng_window_y2 : h - 1);
     }
 }
 
@@ -169,17 +172,28 @@ void eng_restore_target()
         k = -1;
 }
 
+// the picture drawn row by row turned into column order; a picture that is
+// not square also swaps its sizes, so that it keeps the shape it was drawn in
 void eng_rotate_tile_square(int32_t tile)
 {
     if (tile < 0 || tile >= ENG_MAX_TILES)
         return;
-    int32_t n = tile_size_x[tile];
+    int32_t a = tile_size_x[tile], b = tile_size_y[tile];
     uint8_t *p = tile_pixels[tile];
-    if (!p || n <= 0 || n != tile_size_y[tile])
+    if (!p || a <= 0 || b <= 0)
         return;
-    for (int32_t i = 0; i < n; i++)
-        for (int32_t j = i + 1; j < n; j++)
-            std::swap(p[i * n + j], p[j * n + i]);
+    if (a == b) {
+        for (int32_t i = 0; i < a; i++)
+            for (int32_t j = i + 1; j < a; j++)
+                std::swap(p[i * a + j], p[j * a + i]);
+        return;
+    }
+    std::vector<uint8_t> rows(p, p + size_t(a) * b);
+    for (int32_t u = 0; u < b; u++)
+        for (int32_t v = 0; v < a; v++)
+            p[u * a + v] = rows[size_t(v) * b + u];
+    tile_size_x[tile] = int16_t(b);
+    tile_size_y[tile] = int16_t(a);
 }
 
 const uint8_t *render_tile_pixels(int32_t tile)

@@ -308,6 +308,21 @@ TEST_F(RenderTest, SquareTileRenderRotatesToTheScreenRender)
     screen.clear(0);
     eng_draw_screen_tile(0, 0, 65536, 0, 100, 0, 0, TILE_TOP_LEFT | TILE_NO_WINDOW_CLIP, 0, 0, 63, 63);
     EXPECT_EQ(screen.pixels, direct);
+    // a camera picture that is not square keeps its shape: 64 wide, 48 high
+    RenderScreen wide(64, 48);
+    eng_set_zoom_aspect(65536, 65536);
+    eng_render_world(2048, 1000, -8192, 300, 100, 0);
+    std::vector<uint8_t> wide_direct = wide.pixels;
+    set_tile(102, 64, 48, 0);
+    eng_draw_into_tile(102, tile_size_y[102], tile_size_x[102]);
+    eng_render_world(2048, 1000, -8192, 300, 100, 0);
+    eng_restore_target();
+    eng_rotate_tile_square(102);
+    EXPECT_EQ(tile_size_x[102], 64);
+    EXPECT_EQ(tile_size_y[102], 48);
+    wide.clear(0);
+    eng_draw_screen_tile(0, 0, 65536, 0, 102, 0, 0, TILE_TOP_LEFT | TILE_NO_WINDOW_CLIP, 0, 0, 63, 47);
+    EXPECT_EQ(wide.pixels, wide_direct);
     // a tile with no pixels is drawn into as nothing
     tile_pixels[101] = nullptr;
     eng_draw_into_tile(101, 32, 32);
@@ -315,6 +330,7 @@ TEST_F(RenderTest, SquareTileRenderRotatesToTheScreenRender)
     eng_render_masked();
     eng_restore_target();
     EXPECT_EQ(eng_window_x2, 63);
+    EXPECT_EQ(eng_window_y2, 47);
 }
 
 }  // namespace
