@@ -2,6 +2,10 @@
 
 #include "engine/tests/clip_fixture.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
 namespace {
 
 constexpr int32_t EYE = -10240;        // a player's eye over a floor at 0
@@ -260,6 +264,72 @@ TEST(Move, FastProjectilesNeverLeaveTheRoom)
         }
     }
     EXPECT_EQ(escaped, 0);
+}
+
+// Chebyshev distance from a point to a wall, the measure the mover's square keeps
+int64_t square_distance(int16_t w, int32_t x, int32_t y)
+{
+    const WallRecord &a = walls[w], &b = walls[a.next_point];
+    int64_t best = INT64_MAX;
+    for (int i = 0; i <= 512; i++) {
+        int64_t px = a.x + (int64_t(b.x) - a.x) * i / 512, py = a.y + (int64_t(b.y) - a.y) * i / 512;
+        best = std::min(best, std::max(std::abs(px - x), std::abs(py - y)));
+    }
+    return best;
+}
+
+TEST(Move, WalkersInAGridOfStepsAndPillarsKeepClearOfWalls)
+{
+    // 6 x 6 rooms with random floors, a pillar in every third room
+    WorldBuilder wb;
+    uint32_t seed = 7;
+    auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int gy = 0; gy < 6; gy++)
+        for (int gx = 0; gx < 6; gx++) {
+            int32_t f = -int32_t(next() % 6) * 1024, x0 = gx * 1024, y0 = gy * 1024;
+            if ((gx + gy) % 3 == 0)
+                wb.add({box(x0, y0, x0 + 1024, y0 + 1024), hole(x0 + 400, y0 + 300, x0 + 600, y0 + 700)},
+                       f, f - 20000);
+            else
+                wb.add({box(x0, y0, x0 + 1024, y0 + 1024)}, f, f - 20000);
+        }
+    wb.build();
+    clip_reset_tiles();
+    auto nearest_blocking = [&](int16_t s, int32_t x, int32_t y, int32_t z) {
+        int64_t d = INT64_MAX;
+        const SectorRecord &sec = sectors[s];
+        for (int16_t w = sec.first_wall; w < sec.first_wall + sec.wall_count; w++) {
+            int16_t o = walls[w].other_sector;
+            if (o < 0 || sectors[o].floor_z < z + 5120)
+                d = std::min(d, square_distance(w, x, y));
+        }
+        return d;
+    };
+    int32_t lost = 0, too_near = 0;
+    for (int i = 0; i < 300; i++) {
+        int16_t s = int16_t(next() % 36);
+        int32_t x = (s % 6) * 1024 + 200 + int32_t(next() % 624);
+        int32_t y = (s / 6) * 1024 + 200 + int32_t(next() % 624);
+        if (!eng_point_in_sector(x, y, s))
+            continue;
+        int32_t a = int32_t(next() & 2047);
+        for (int tick = 0; tick < 30; tick++) {
+            int32_t z = sectors[s].floor_z + EYE;
+            bool clear = nearest_blocking(s, x, y, z) >= 164;
+            if (eng_move_with_collision(&x, &y, z, &s, eng_cos(a) * 48, eng_sin(a) * 48, 164, 1024,
+                                        5120, CLIP_MOVE))
+                a = (a + 200 + int32_t(next() & 1023)) & 2047;
+            if (s < 0 || !eng_point_in_sector(x, y, s)) {
+                lost++;
+                break;
+            }
+            // a gap narrower than two wall distances may squeeze a walker a little
+            if (clear && nearest_blocking(s, x, y, z) < 164 - 4)
+                too_near++;
+        }
+    }
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(too_near, 0);
 }
 
 struct PushCase {
