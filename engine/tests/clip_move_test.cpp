@@ -32,6 +32,8 @@ struct PortalCase {
     int32_t floor_dist;
     int32_t mask;
     bool blocked;
+    int16_t b_slope = 0;     // B's floor rises away from its first wall (y = 0)
+    int32_t y = 1024;
 };
 
 class MovePortal : public ::testing::TestWithParam<PortalCase> {};
@@ -41,7 +43,11 @@ TEST_P(MovePortal, CrossesOrStopsAtTheOpening)
     const PortalCase &c = GetParam();
     TwoRooms w(c.b_floor, c.b_ceiling);
     clip_set_portal_flags(w.portal, c.flags);
-    int32_t x = 1800, y = 1024;
+    if (c.b_slope) {
+        sectors[w.b].floor_flags |= SURF_SLOPED;
+        sectors[w.b].floor_slope = c.b_slope;
+    }
+    int32_t x = 1800, y = c.y;
     int16_t sector = w.a;
     int32_t r = eng_move_with_collision(&x, &y, EYE, &sector, 600 * UNIT, 0, 164, 1024,
                                         c.floor_dist, c.mask);
@@ -55,7 +61,7 @@ TEST_P(MovePortal, CrossesOrStopsAtTheOpening)
         EXPECT_EQ(x, 2400);
         EXPECT_EQ(sector, w.b);
     }
-    EXPECT_EQ(y, 1024);
+    EXPECT_EQ(y, c.y);
 }
 
 // the eye is 10240 above the floor; the far floor must stay floor_dist below it
@@ -69,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PortalCase{"step_7000_fd1024", -7000, -32768, 0, 1024, CLIP_MOVE, false},
                       PortalCase{"step_9500_fd1024", -9500, -32768, 0, 1024, CLIP_MOVE, true},
                       PortalCase{"low_lintel", 0, EYE + 512, 0, 5120, CLIP_MOVE, true},
-                      PortalCase{"closed_door", EYE - 4096, EYE - 4096, 0, 5120, CLIP_MOVE, true}),
+                      PortalCase{"closed_door", EYE - 4096, EYE - 4096, 0, 5120, CLIP_MOVE, true},
+                      // -1792 / 256 = 7 z a unit: -2800 at y 400, -7168 at y 1024
+                      PortalCase{"ramp_low_where_crossed", 0, -32768, 0, 5120, CLIP_MOVE, false, -1792, 400},
+                      PortalCase{"ramp_high_where_crossed", 0, -32768, 0, 5120, CLIP_MOVE, true, -1792, 1024}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Move, SlidesAlongACorridorKeepingTheTangentialMotion)
