@@ -11,7 +11,8 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/render_fixture.cpp)
   quorin_test(render_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/render_fixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/render_world_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tests/render_2d_test.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/tests/render_2d_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/render_content_test.cpp)
 endif()
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/tools/engview.cpp)

@@ -89,6 +89,47 @@ std::vector<uint8_t> png_bytes(const std::vector<uint8_t> &rgb, int32_t w, int32
     return out;
 }
 
+constexpr int16_t MIRROR_TILE = 560;
+
+// the nearest mirror wall by |dx| + |dy|, as the game picks it, or -1
+int32_t nearest_mirror(int32_t x, int32_t y)
+{
+    int32_t best = -1, best_d = 0;
+    for (int32_t w = 0; w < num_walls; w++) {
+        const WallRecord &r = walls[w];
+        if (r.over_tile != MIRROR_TILE || !(r.flags & WALL_ONE_WAY) || r.other_sector < 0 ||
+            r.other_sector >= num_sectors)
+            continue;
+        int32_t d = std::abs(r.x - x) + std::abs(r.y - y);
+        if (best < 0 || d < best_d) {
+            best = w;
+            best_d = d;
+        }
+    }
+    return best;
+}
+
+// the view as the game draws it: the mirror first when one showed, then the world
+void draw_view(int32_t x, int32_t y, int32_t z, int32_t angle, int32_t horizon, int32_t sector)
+{
+    drawn_tiles[MIRROR_TILE >> 3] &= uint8_t(~(1 << (MIRROR_TILE & 7)));
+    eng_render_world(x, y, z, angle, horizon, sector);
+    int32_t mirror = nearest_mirror(x, y);
+    if (mirror >= 0 && (drawn_tiles[MIRROR_TILE >> 3] & (1 << (MIRROR_TILE & 7)))) {
+        int32_t mx, my;
+        int16_t ma;
+        eng_mirror_begin(x, y, z, angle, horizon, mirror, walls[mirror].other_sector, &mx, &my, &ma);
+        int32_t v = eng_visibility;
+        eng_visibility = (v >> 1) + (v >> 2);
+        eng_render_world(mx, my, z, ma, horizon, walls[mirror].other_sector + ENG_MIRROR_SECTOR_FLAG);
+        eng_render_masked();
+        eng_mirror_finish();
+        eng_visibility = v;
+        eng_render_world(x, y, z, angle, horizon, sector);
+    }
+    eng_render_masked();
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: engview [--data DIR] [--map NAME] [--size WxH] "
@@ -179,8 +220,7 @@ int main(int argc, char **argv)
             b = 0xFF;
         eng_draw_overhead_map(ex, ey, overhead_zoom, eangle);
     } else {
-        eng_render_world(ex, ey, ez, eangle, ehorizon, sector);
-        eng_render_masked();
+        draw_view(ex, ey, ez, eangle, ehorizon, sector);
     }
     std::vector<uint8_t> rgb(size_t(w) * h * 3);
     for (size_t i = 0; i < frame.size(); i++)
