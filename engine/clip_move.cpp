@@ -33,13 +33,6 @@ Obstacle obstacles[MAX_OBSTACLES];
 int32_t obstacle_count;
 int16_t near_sectors[ENG_MAX_SECTORS];
 
-bool valid_sector(int32_t s) { return s >= 0 && s < num_sectors; }
-
-__int128 cross(int64_t ax, int64_t ay, int64_t bx, int64_t by)
-{
-    return __int128(ax) * by - __int128(ay) * bx;
-}
-
 // convex hull of the points widened by r along both axes, positive orientation
 int32_t build_hull(const int64_t *px, const int64_t *py, int32_t n, int64_t r, int64_t *hx,
                    int64_t *hy)
@@ -61,7 +54,7 @@ int32_t build_hull(const int64_t *px, const int64_t *py, int32_t n, int64_t r, i
     int64_t wx[33], wy[33];
     int32_t k = 0;
     auto turn = [&](int32_t i) {
-        return cross(wx[k - 1] - wx[k - 2], wy[k - 1] - wy[k - 2], qx[i] - wx[k - 2],
+        return clip_cross(wx[k - 1] - wx[k - 2], wy[k - 1] - wy[k - 2], qx[i] - wx[k - 2],
                      qy[i] - wy[k - 2]);
     };
     for (int32_t i = 0; i < m; i++) {
@@ -95,10 +88,10 @@ void opening_point(const WallRecord &a, const WallRecord &b, int64_t x0, int64_t
 {
     int64_t ex = int64_t(b.x) - a.x, ey = int64_t(b.y) - a.y;
     int64_t dx = x1 - x0, dy = y1 - y0;
-    __int128 den = cross(dx, dy, ex, ey);
+    __int128 den = clip_cross(dx, dy, ex, ey);
     if (den != 0) {
-        __int128 tn = cross(a.x - x0, a.y - y0, ex, ey);   // along the path
-        __int128 sn = cross(a.x - x0, a.y - y0, dx, dy);   // along the wall
+        __int128 tn = clip_cross(a.x - x0, a.y - y0, ex, ey);   // along the path
+        __int128 sn = clip_cross(a.x - x0, a.y - y0, dx, dy);   // along the wall
         if (den < 0) {
             den = -den;
             tn = -tn;
@@ -158,7 +151,7 @@ void gather_obstacles(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t re
             if ((a.x == b.x && a.y == b.y) ||
                 !clip_segment_touches_box(a.x, a.y, b.x, b.y, bx1, by1, bx2, by2))
                 continue;
-            __int128 side = cross(int64_t(b.x) - a.x, int64_t(b.y) - a.y, x0 - a.x, y0 - a.y);
+            __int128 side = clip_cross(int64_t(b.x) - a.x, int64_t(b.y) - a.y, x0 - a.x, y0 - a.y);
             int32_t guard = side > 0 ? 1 : side < 0 ? -1 : 0;
             if (a.other_sector < 0) {
                 if (guard < 0)
@@ -214,7 +207,7 @@ bool strictly_inside(const Obstacle &o, int64_t px, int64_t py)
     if (o.count == 0)
         return false;
     for (int32_t i = 0; i < o.count; i++)
-        if (cross(o.hx[i + 1] - o.hx[i], o.hy[i + 1] - o.hy[i], px - o.hx[i], py - o.hy[i]) <= 0)
+        if (clip_cross(o.hx[i + 1] - o.hx[i], o.hy[i + 1] - o.hy[i], px - o.hx[i], py - o.hy[i]) <= 0)
             return false;
     return true;
 }
@@ -237,7 +230,7 @@ int32_t nearest_edge(const Obstacle &o, int64_t px, int64_t py, int64_t *depth)
         int64_t len = eng_isqrt((unsigned __int128)(__int128(ex) * ex + __int128(ey) * ey));
         if (len == 0)
             continue;
-        int64_t d = int64_t(cross(ex, ey, px - o.hx[i], py - o.hy[i]) / len);
+        int64_t d = int64_t(clip_cross(ex, ey, px - o.hx[i], py - o.hy[i]) / len);
         if (best < 0 || d < best_depth) {
             best = i;
             best_depth = d;
@@ -257,8 +250,8 @@ bool sweep_hull(const Obstacle &o, int64_t px, int64_t py, int64_t dx, int64_t d
     int32_t in_edge = -1;
     for (int32_t i = 0; i < o.count; i++) {
         int64_t ex = o.hx[i + 1] - o.hx[i], ey = o.hy[i + 1] - o.hy[i];
-        __int128 c0 = cross(ex, ey, px - o.hx[i], py - o.hy[i]);   // > 0 inside
-        __int128 den = cross(ex, ey, dx, dy);                      // > 0 moving inward
+        __int128 c0 = clip_cross(ex, ey, px - o.hx[i], py - o.hy[i]);   // > 0 inside
+        __int128 den = clip_cross(ex, ey, dx, dy);                      // > 0 moving inward
         if (den == 0) {
             if (c0 <= 0)
                 return false;
@@ -284,7 +277,7 @@ bool sweep_hull(const Obstacle &o, int64_t px, int64_t py, int64_t dx, int64_t d
         // already inside: hold the point against its nearest edge only
         int64_t depth;
         int32_t e = nearest_edge(o, px, py, &depth);
-        if (e < 0 || cross(o.hx[e + 1] - o.hx[e], o.hy[e + 1] - o.hy[e], dx, dy) <= 0)
+        if (e < 0 || clip_cross(o.hx[e + 1] - o.hx[e], o.hy[e + 1] - o.hy[e], dx, dy) <= 0)
             return false;
         *t_hit = 0;
         *edge = e;
@@ -303,12 +296,12 @@ bool sweep_line(const Obstacle &o, int64_t px, int64_t py, int64_t dx, int64_t d
     if (o.guard == 0)
         return false;
     int64_t ex = o.bx - o.ax, ey = o.by - o.ay;
-    __int128 s1 = cross(ex, ey, px - o.ax, py - o.ay) * o.guard;
-    __int128 s2 = cross(ex, ey, px + dx - o.ax, py + dy - o.ay) * o.guard;
+    __int128 s1 = clip_cross(ex, ey, px - o.ax, py - o.ay) * o.guard;
+    __int128 s2 = clip_cross(ex, ey, px + dx - o.ax, py + dy - o.ay) * o.guard;
     if (s1 < 0 || s2 >= 0)
         return false;
-    __int128 ca = cross(dx, dy, o.ax - px, o.ay - py);
-    __int128 cb = cross(dx, dy, o.bx - px, o.by - py);
+    __int128 ca = clip_cross(dx, dy, o.ax - px, o.ay - py);
+    __int128 cb = clip_cross(dx, dy, o.bx - px, o.by - py);
     if ((ca > 0 && cb > 0) || (ca < 0 && cb < 0))
         return false;
     *t_hit = int64_t((s1 << CLIP_T_BITS) / (s1 - s2));
@@ -323,12 +316,12 @@ bool step_crosses_wall(int64_t px, int64_t py, int64_t qx, int64_t qy)
         if (o.code >= HIT_SPRITE)
             continue;
         int64_t ex = o.bx - o.ax, ey = o.by - o.ay;
-        __int128 s1 = cross(ex, ey, px - o.ax, py - o.ay);
-        __int128 s2 = cross(ex, ey, qx - o.ax, qy - o.ay);
+        __int128 s1 = clip_cross(ex, ey, px - o.ax, py - o.ay);
+        __int128 s2 = clip_cross(ex, ey, qx - o.ax, qy - o.ay);
         if ((s1 > 0 && s2 > 0) || (s1 < 0 && s2 < 0) || s1 == s2)
             continue;
-        __int128 ca = cross(qx - px, qy - py, o.ax - px, o.ay - py);
-        __int128 cb = cross(qx - px, qy - py, o.bx - px, o.by - py);
+        __int128 ca = clip_cross(qx - px, qy - py, o.ax - px, o.ay - py);
+        __int128 cb = clip_cross(qx - px, qy - py, o.bx - px, o.by - py);
         if ((ca > 0 && cb > 0) || (ca < 0 && cb < 0))
             continue;
         return true;
@@ -350,14 +343,14 @@ int16_t track_sector(int16_t sector, int64_t x0, int64_t y0, const int64_t *px, 
 {
     int16_t cur = sector;
     int64_t fx = x0, fy = y0;
-    for (int32_t i = 0; i < n && valid_sector(cur); i++) {
+    for (int32_t i = 0; i < n && clip_valid_sector(cur); i++) {
         ClipSegment seg = {fx, fy, x0 + px[i], y0 + py[i]};
         int64_t t = 0;
         ClipExit ex;
         for (int32_t steps = 0; steps < ENG_MAX_SECTORS && clip_next_exit(cur, seg, t, &ex);
              steps++) {
             int16_t o = walls[ex.wall].other_sector;
-            if (!valid_sector(o))
+            if (!clip_valid_sector(o))
                 break;
             cur = o;
             t = ex.t;
@@ -365,9 +358,9 @@ int16_t track_sector(int16_t sector, int64_t x0, int64_t y0, const int64_t *px, 
         fx = seg.x2;
         fy = seg.y2;
     }
-    if (valid_sector(cur) && eng_point_in_sector(int32_t(fx), int32_t(fy), cur))
+    if (clip_valid_sector(cur) && eng_point_in_sector(int32_t(fx), int32_t(fy), cur))
         return cur;
-    int16_t found = valid_sector(cur) ? cur : sector;
+    int16_t found = clip_valid_sector(cur) ? cur : sector;
     eng_find_sector(int32_t(fx), int32_t(fy), &found);
     return found;
 }
@@ -384,7 +377,7 @@ int32_t eng_move_with_collision(int32_t *x, int32_t *y, int32_t z, int16_t *sect
     wall_dist = std::max(wall_dist, 0);
     int64_t x0 = *x, y0 = *y;
     int16_t start = *sector;
-    if (!valid_sector(start)) {
+    if (!clip_valid_sector(start)) {
         // outside the world nothing stops it
         *x = int32_t(x0 + (dx >> FINE));
         *y = int32_t(y0 + (dy >> FINE));
@@ -462,7 +455,7 @@ int32_t eng_push_out(int32_t *x, int32_t *y, int32_t z, int16_t *sector, int32_t
                      int32_t ceiling_dist, int32_t floor_dist, int32_t mask)
 {
     int16_t start = *sector;
-    if (!valid_sector(start) || wall_dist <= 0)
+    if (!clip_valid_sector(start) || wall_dist <= 0)
         return 0;
     int64_t x0 = *x, y0 = *y;
     gather_obstacles(x0, y0, x0, y0, wall_dist + 2, z, start, wall_dist, ceiling_dist, floor_dist,

@@ -9,15 +9,13 @@ namespace {
 int16_t probe_sectors[ENG_MAX_SECTORS];
 int16_t probe_via[ENG_MAX_SECTORS];
 
-bool valid_sector(int32_t s) { return s >= 0 && s < num_sectors; }
-
 } // namespace
 
 void eng_probe_floor_ceiling(int32_t x, int32_t y, int32_t z, int16_t sector, int32_t *ceiling_z,
                              int32_t *ceiling_hit, int32_t *floor_z, int32_t *floor_hit,
                              int32_t radius, int32_t mask)
 {
-    if (!valid_sector(sector)) {
+    if (!clip_valid_sector(sector)) {
         *ceiling_z = *floor_z = z;
         *ceiling_hit = *floor_hit = 0;
         return;

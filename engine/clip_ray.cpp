@@ -11,13 +11,6 @@ constexpr int32_t MAX_WALK = 4 * ENG_MAX_SECTORS;   // sectors a walk may pass
 
 ClipSectorMarks sprites_tested;                     // sectors whose sprites a trace has tried
 
-bool valid_sector(int32_t s) { return s >= 0 && s < num_sectors; }
-
-__int128 cross(int64_t ax, int64_t ay, int64_t bx, int64_t by)
-{
-    return __int128(ax) * by - __int128(ay) * bx;
-}
-
 bool between(__int128 z, int32_t ceil, int32_t floor) { return z >= ceil && z <= floor; }
 
 // the far end of a ray lies past the map; planes are taken at the map's edge
@@ -32,7 +25,7 @@ int16_t start_sector(int16_t s, int32_t x, int32_t y)
     int32_t end = sec.first_wall + sec.wall_count;
     for (int32_t w = std::max<int32_t>(sec.first_wall, 0); w < end && w < num_walls; w++) {
         int16_t o = walls[w].other_sector;
-        if (valid_sector(o) && eng_point_in_sector(x, y, o))
+        if (clip_valid_sector(o) && eng_point_in_sector(x, y, o))
             return o;
     }
     return s;
@@ -63,7 +56,7 @@ int64_t clip_ray_meets_sprite(const SpriteRecord &s, const ClipSegment &seg, int
         if (dd == 0 || along <= 0 || along > dd)
             return -1;
         int64_t len = eng_isqrt((unsigned __int128)dd);
-        __int128 side = cross(dx, dy, cx, cy);
+        __int128 side = clip_cross(dx, dy, cx, cy);
         if (side < 0)
             side = -side;
         if (side / len > shape.half_width)
@@ -73,11 +66,11 @@ int64_t clip_ray_meets_sprite(const SpriteRecord &s, const ClipSegment &seg, int
     }
     case CLIP_WALL_SPRITE: {
         int64_t ex = shape.x[1] - shape.x[0], ey = shape.y[1] - shape.y[0];
-        __int128 den = cross(dx, dy, ex, ey);
+        __int128 den = clip_cross(dx, dy, ex, ey);
         if (den == 0)
             return -1;
-        __int128 tn = cross(shape.x[0] - seg.x1, shape.y[0] - seg.y1, ex, ey);
-        __int128 sn = cross(shape.x[0] - seg.x1, shape.y[0] - seg.y1, dx, dy);
+        __int128 tn = clip_cross(shape.x[0] - seg.x1, shape.y[0] - seg.y1, ex, ey);
+        __int128 sn = clip_cross(shape.x[0] - seg.x1, shape.y[0] - seg.y1, dx, dy);
         if (den < 0) {
             den = -den;
             tn = -tn;
@@ -108,7 +101,7 @@ int64_t clip_ray_meets_sprite(const SpriteRecord &s, const ClipSegment &seg, int
 int32_t eng_line_of_sight(int32_t x1, int32_t y1, int32_t z1, int16_t sector1, int32_t x2,
                           int32_t y2, int32_t z2, int16_t sector2)
 {
-    if (!valid_sector(sector1) || !valid_sector(sector2))
+    if (!clip_valid_sector(sector1) || !clip_valid_sector(sector2))
         return 0;
     int16_t cur = start_sector(sector1, x1, y1);
     if (!between(z1, eng_ceiling_z_at(cur, x1, y1), eng_floor_z_at(cur, x1, y1)))
@@ -125,7 +118,7 @@ int32_t eng_line_of_sight(int32_t x1, int32_t y1, int32_t z1, int16_t sector1, i
         if (!between(z, eng_ceiling_z_at(cur, px, py), eng_floor_z_at(cur, px, py)))
             return 0;
         int16_t o = walls[ex.wall].other_sector;
-        if (!valid_sector(o) || !between(z, eng_ceiling_z_at(o, px, py), eng_floor_z_at(o, px, py)))
+        if (!clip_valid_sector(o) || !between(z, eng_ceiling_z_at(o, px, py), eng_floor_z_at(o, px, py)))
             return 0;
         cur = o;
         t = ex.t;
@@ -143,7 +136,7 @@ int32_t eng_trace_hit(int32_t x, int32_t y, int32_t z, int16_t sector, int32_t v
     *hit_x = x;
     *hit_y = y;
     *hit_z = z;
-    if (!valid_sector(sector))
+    if (!clip_valid_sector(sector))
         return -1;
     if (vx == 0 && vy == 0) {
         if (vz == 0)
@@ -227,7 +220,7 @@ int32_t eng_trace_hit(int32_t x, int32_t y, int32_t z, int16_t sector, int32_t v
         int16_t o = w.other_sector;
         __int128 zc = clip_lerp(z, dz, ex.t);
         int32_t px = int32_t(ex.x), py = int32_t(ex.y);
-        if (!valid_sector(o) || (w.flags & wall_mask) ||
+        if (!clip_valid_sector(o) || (w.flags & wall_mask) ||
             !between(zc, eng_ceiling_z_at(o, px, py), eng_floor_z_at(o, px, py))) {
             *hit_sector = cur;
             *hit_wall = int16_t(ex.wall);

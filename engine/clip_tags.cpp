@@ -7,8 +7,6 @@ namespace {
 
 ClipSectorMarks sprites_tested;
 
-bool valid_sector(int32_t s) { return s >= 0 && s < num_sectors; }
-
 bool tagged(int32_t mode, int16_t lotag, int16_t hitag)
 {
     return ((mode & TAGS_LOTAG) && lotag != 0) || ((mode & 2) && hitag != 0);
@@ -22,7 +20,7 @@ void eng_search_tags_ahead(int32_t x, int32_t y, int32_t z, int16_t sector, int1
 {
     *found_sector = *found_wall = *found_sprite = -1;
     *distance = 0;
-    if (!valid_sector(sector) || range <= 0)
+    if (!clip_valid_sector(sector) || range <= 0)
         return;
     sprites_tested.next_round();
     // one unit past the range, so that something right at the range is met
@@ -60,7 +58,7 @@ void eng_search_tags_ahead(int32_t x, int32_t y, int32_t z, int16_t sector, int1
             wall_t = ex.t;
         }
         int16_t o = w.other_sector;
-        if (!valid_sector(o))
+        if (!clip_valid_sector(o))
             break;
         if (*found_sector < 0 && tagged(mode, sectors[o].lotag, sectors[o].hitag)) {
             *found_sector = o;

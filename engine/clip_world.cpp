@@ -8,13 +8,6 @@ namespace {
 
 ClipSectorMarks gathered;
 
-bool valid_sector(int32_t s) { return s >= 0 && s < num_sectors; }
-
-__int128 cross(int64_t ax, int64_t ay, int64_t bx, int64_t by)
-{
-    return __int128(ax) * by - __int128(ay) * bx;
-}
-
 } // namespace
 
 void ClipSectorMarks::next_round()
@@ -35,7 +28,7 @@ bool clip_segment_touches_box(int64_t ax, int64_t ay, int64_t bx, int64_t by, in
     // the segment's line must pass between the box corners
     int64_t dx = bx - ax, dy = by - ay;
     auto side = [&](int64_t px, int64_t py) {
-        __int128 c = cross(dx, dy, px - ax, py - ay);
+        __int128 c = clip_cross(dx, dy, px - ax, py - ay);
         return (c > 0) - (c < 0);
     };
     int s1 = side(x1, y1), s2 = side(x2, y1), s3 = side(x1, y2), s4 = side(x2, y2);
@@ -45,7 +38,7 @@ bool clip_segment_touches_box(int64_t ax, int64_t ay, int64_t bx, int64_t by, in
 int32_t clip_gather_sectors(int16_t start, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
                             int32_t stop_flags, int16_t *list, int16_t *via)
 {
-    if (!valid_sector(start))
+    if (!clip_valid_sector(start))
         return 0;
     gathered.next_round();
     int32_t count = 0;
@@ -62,7 +55,7 @@ int32_t clip_gather_sectors(int16_t start, int64_t x1, int64_t y1, int64_t x2, i
         for (int32_t w = sec.first_wall; w < end; w++) {
             const WallRecord &a = walls[w];
             int16_t o = a.other_sector;
-            if (!valid_sector(o) || gathered.seen(o) || (a.flags & stop_flags))
+            if (!clip_valid_sector(o) || gathered.seen(o) || (a.flags & stop_flags))
                 continue;
             if (a.next_point < 0 || a.next_point >= num_walls)
                 continue;
@@ -158,7 +151,7 @@ bool clip_point_in_footprint(const ClipSpriteShape &shape, int64_t x, int64_t y)
     case CLIP_WALL_SPRITE: {
         // on the segment itself
         int64_t dx = shape.x[1] - shape.x[0], dy = shape.y[1] - shape.y[0];
-        if (cross(dx, dy, x - shape.x[0], y - shape.y[0]) != 0)
+        if (clip_cross(dx, dy, x - shape.x[0], y - shape.y[0]) != 0)
             return false;
         return std::min(shape.x[0], shape.x[1]) <= x && x <= std::max(shape.x[0], shape.x[1]) &&
                std::min(shape.y[0], shape.y[1]) <= y && y <= std::max(shape.y[0], shape.y[1]);
@@ -167,7 +160,7 @@ bool clip_point_in_footprint(const ClipSpriteShape &shape, int64_t x, int64_t y)
         int positive = 0, negative = 0;
         for (int32_t i = 0; i < 4; i++) {
             int32_t j = (i + 1) & 3;
-            __int128 c = cross(shape.x[j] - shape.x[i], shape.y[j] - shape.y[i], x - shape.x[i],
+            __int128 c = clip_cross(shape.x[j] - shape.x[i], shape.y[j] - shape.y[i], x - shape.x[i],
                                y - shape.y[i]);
             positive += c > 0;
             negative += c < 0;
@@ -197,7 +190,7 @@ void eng_sprite_z_span(const SpriteRecord &s, int32_t *top, int32_t *bottom)
 bool clip_next_exit(int16_t s, const ClipSegment &seg, int64_t t_min, ClipExit *exit)
 {
     exit->wall = -1;
-    if (!valid_sector(s))
+    if (!clip_valid_sector(s))
         return false;
     const SectorRecord &sec = sectors[s];
     int32_t end = sec.first_wall + sec.wall_count;
@@ -213,13 +206,13 @@ bool clip_next_exit(int16_t s, const ClipSegment &seg, int64_t t_min, ClipExit *
         const WallRecord &b = walls[a.next_point];
         int64_t ex = int64_t(b.x) - a.x, ey = int64_t(b.y) - a.y;
         // leaving means going from the inside (+512 side) to strictly outside
-        __int128 side1 = cross(ex, ey, seg.x1 - a.x, seg.y1 - a.y);
-        __int128 side2 = cross(ex, ey, seg.x2 - a.x, seg.y2 - a.y);
+        __int128 side1 = clip_cross(ex, ey, seg.x1 - a.x, seg.y1 - a.y);
+        __int128 side2 = clip_cross(ex, ey, seg.x2 - a.x, seg.y2 - a.y);
         if (side1 < 0 || side2 >= 0)
             continue;
         // the wall's ends must lie on both sides of the segment's line
-        __int128 ca = cross(dx, dy, a.x - seg.x1, a.y - seg.y1);
-        __int128 cb = cross(dx, dy, b.x - seg.x1, b.y - seg.y1);
+        __int128 ca = clip_cross(dx, dy, a.x - seg.x1, a.y - seg.y1);
+        __int128 cb = clip_cross(dx, dy, b.x - seg.x1, b.y - seg.y1);
         if ((ca > 0 && cb > 0) || (ca < 0 && cb < 0))
             continue;
         __int128 num = side1, den = side1 - side2;

@@ -92,6 +92,12 @@ void eng_sprite_z_span(const SpriteRecord &s, int32_t *top, int32_t *bottom);
 // ---------------------------------------------------------------------------
 // building blocks shared by the collision sources
 
+inline bool clip_valid_sector(int32_t s) { return s >= 0 && s < num_sectors; }
+inline __int128 clip_cross(int64_t ax, int64_t ay, int64_t bx, int64_t by)
+{
+    return __int128(ax) * by - __int128(ay) * bx;
+}
+
 // per-sector marks, all cleared at once by starting a new round
 struct ClipSectorMarks {
     uint32_t mark[ENG_MAX_SECTORS];
