@@ -31,7 +31,7 @@ int32_t plane_z(int32_t s, int32_t base, int16_t slope, int32_t x, int32_t y)
     const WallRecord &w2 = walls[w1.next_point];
     int64_t dx = int64_t(w2.x) - w1.x;
     int64_t dy = int64_t(w2.y) - w1.y;
-    int64_t len = eng_isqrt(uint64_t(dx * dx + dy * dy));
+    int64_t len = eng_isqrt((unsigned __int128)(__int128(dx) * dx + __int128(dy) * dy));
     if (len == 0)
         return base;
     __int128 cross = __int128(dx) * (int64_t(y) - w1.y) - __int128(dy) * (int64_t(x) - w1.x);
@@ -222,7 +222,7 @@ void eng_tilt_floor_through(int16_t s, int32_t x, int32_t y, int32_t z)
     const WallRecord &w2 = walls[w1.next_point];
     int64_t dx = int64_t(w2.x) - w1.x;
     int64_t dy = int64_t(w2.y) - w1.y;
-    int64_t len = eng_isqrt(uint64_t(dx * dx + dy * dy));
+    int64_t len = eng_isqrt((unsigned __int128)(__int128(dx) * dx + __int128(dy) * dy));
     __int128 cross = __int128(dx) * (int64_t(y) - w1.y) - __int128(dy) * (int64_t(x) - w1.x);
     if (len == 0 || cross == 0)
         return;                           // the point lies on the pivot line
