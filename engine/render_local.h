@@ -48,7 +48,6 @@ struct ViewSetup {
     double centre_x;              // window centre column (continuous)
     double horizon_row;           // row of the horizon (continuous)
     int32_t x1, y1, x2, y2;       // window
-    int32_t visibility;
     int16_t start_sector;
     bool valid;
     RenderTarget drawn_into;      // where the world pass drew, for the masked pass

@@ -523,7 +523,6 @@ void render_setup_view(int32_t x, int32_t y, int32_t z, int32_t angle, int32_t h
     v.centre_x = (eng_window_x1 + eng_window_x2 + 1) / 2.0;
     double centre_y = (eng_window_y1 + eng_window_y2 + 1) / 2.0;
     v.horizon_row = centre_y + (horizon - 100) * v.fy / 128.0;
-    v.visibility = eng_visibility;
     v.drawn_into = render_draw;
     v.valid = true;
 }
