@@ -34,7 +34,7 @@ void eng_search_tags_ahead(int32_t x, int32_t y, int32_t z, int16_t sector, int1
 
     int64_t sector_t = 0, wall_t = 0, sprite_t = CLIP_T_ONE + 1;
     int16_t cur = sector;
-    int64_t t = 0;
+    int64_t t = 0, stop_t = CLIP_T_ONE;
     for (int32_t steps = 0; steps < 4 * ENG_MAX_SECTORS; steps++) {
         if (!sprites_tested.seen(cur)) {
             sprites_tested.set(cur);
@@ -52,6 +52,7 @@ void eng_search_tags_ahead(int32_t x, int32_t y, int32_t z, int16_t sector, int1
         ClipExit ex;
         if (!clip_next_exit(cur, seg, t, &ex) || !within(ex.t))
             break;
+        stop_t = ex.t;
         const WallRecord &w = walls[ex.wall];
         if (*found_wall < 0 && tagged(mode, w.lotag, w.hitag)) {
             *found_wall = int16_t(ex.wall);
@@ -70,7 +71,10 @@ void eng_search_tags_ahead(int32_t x, int32_t y, int32_t z, int16_t sector, int1
             break;
         cur = o;
         t = ex.t;
+        stop_t = CLIP_T_ONE;
     }
+    if (sprite_t > stop_t)
+        *found_sprite = -1;                  // behind the wall the search stopped at
     if (*found_wall >= 0 || *found_sprite >= 0) {
         int64_t near = *found_sprite >= 0 ? sprite_t : wall_t;
         if (*found_wall >= 0 && *found_sprite >= 0)

@@ -248,4 +248,26 @@ TEST(TagSearchSprites, FindsATaggedSpriteAtTheSearchHeightOnly)
     EXPECT_EQ(sprite, -1);
 }
 
+TEST(TagSearchSprites, IgnoresATaggedSpriteBehindAWallOfTheSameRoom)
+{
+    // an L-shaped room: the sprite stands in the other arm, behind the inner corner
+    WorldBuilder wb;
+    int16_t s = wb.add({{{0, 0}, {1024, 0}, {1024, 1024}, {3072, 1024}, {3072, 2048}, {0, 2048}}}, 0,
+                       -16384);
+    wb.build();
+    clip_reset_tiles();
+    int16_t spr = clip_add_sprite(s, 1300, 1200, 0, 0);
+    sprites[spr].lotag = 3;
+    int16_t sector, wall, sprite;
+    int32_t distance;
+    // from the upper arm toward the sprite: the corner wall at x = 1024 is in the way
+    eng_search_tags_ahead(700, 300, -1000, s, int16_t(eng_angle_of(600, 900)), &sector, &wall,
+                          &sprite, &distance, 1280, TAGS_LOTAG);
+    EXPECT_EQ(sprite, -1);
+    // along the lower arm it is in plain view
+    eng_search_tags_ahead(500, 1200, -1000, s, 0, &sector, &wall, &sprite, &distance, 1280,
+                          TAGS_LOTAG);
+    EXPECT_EQ(sprite, spr);
+}
+
 } // namespace
