@@ -9,7 +9,7 @@ ClipSectorMarks sprites_tested;
 
 bool tagged(int32_t mode, int16_t lotag, int16_t hitag)
 {
-    return ((mode & TAGS_LOTAG) && lotag != 0) || ((mode & 2) && hitag != 0);
+    return ((mode & TAGS_LOTAG) && lotag != 0) || ((mode & TAGS_HITAG) && hitag != 0);
 }
 
 } // namespace

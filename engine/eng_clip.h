@@ -76,6 +76,7 @@ int32_t eng_trace_hit(int32_t x, int32_t y, int32_t z, int16_t sector, int32_t v
 
 // Search modes: 1 counts a lotag as a tag, 2 a hitag, 3 either.
 constexpr int32_t TAGS_LOTAG = 1;
+constexpr int32_t TAGS_HITAG = 2;
 constexpr int32_t TAGS_ANY = 3;
 
 // The nearest tagged sector, wall and sprite ahead of (x, y, z) along angle
