@@ -133,7 +133,7 @@ bool map_parse(const std::string &path, const std::vector<uint8_t> &bytes, CntMa
         return false;
     }
     map->sectors.resize(ns);
-    memcpy(map->sectors.data(), p + at, ns * 40);
+    if (ns) memcpy(map->sectors.data(), p + at, ns * 40);
     at += ns * 40;
     uint32_t nw = cnt_get16(p + at);
     at += 2;
@@ -142,7 +142,7 @@ bool map_parse(const std::string &path, const std::vector<uint8_t> &bytes, CntMa
         return false;
     }
     map->walls.resize(nw);
-    memcpy(map->walls.data(), p + at, nw * 32);
+    if (nw) memcpy(map->walls.data(), p + at, nw * 32);
     at += nw * 32;
     uint32_t np = cnt_get16(p + at);
     at += 2;
@@ -151,7 +151,7 @@ bool map_parse(const std::string &path, const std::vector<uint8_t> &bytes, CntMa
         return false;
     }
     map->sprites.resize(np);
-    memcpy(map->sprites.data(), p + at, np * 44);
+    if (np) memcpy(map->sprites.data(), p + at, np * 44);
     std::string why;
     if (!map_check(*map, &why)) {
         *error = path + ": " + why;

@@ -139,6 +139,7 @@ void cnt_put32(std::vector<uint8_t> &out, uint32_t v) {
     cnt_put16(out, v >> 16);
 }
 void cnt_put_bytes(std::vector<uint8_t> &out, const void *data, size_t size) {
+    if (!size) return;
     const uint8_t *p = static_cast<const uint8_t *>(data);
     out.insert(out.end(), p, p + size);
 }
