@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 #include "launcher/launcher.h"
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -208,6 +214,49 @@ TEST(LauncherFont, PrintableAsciiIsDrawn)
         EXPECT_EQ(bits & ~0x1F, 0) << "glyph " << char(c) << " is wider than 5";
     }
     EXPECT_EQ(launcher_font_glyph(200), nullptr);
+}
+
+}   // namespace
+
+namespace {
+
+// the opener gets the label text as one argument; no shell ever sees it
+TEST(LauncherLinks, OpenerGetsTheTextAsItStands)
+{
+    char dir[] = "/tmp/quorin_open_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string opener = std::string(dir) + "/xdg-open";
+    std::string seen = std::string(dir) + "/seen";
+    FILE *f = std::fopen(opener.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "#!/bin/sh\nprintf '%%s|%%s' \"$#\" \"$1\" > %s\n", seen.c_str());
+    std::fclose(f);
+    ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
+    const char *old = std::getenv("PATH");
+    std::string saved = old ? old : "";
+    setenv("PATH", dir, 1);
+    std::string marker = std::string(dir) + "/pwned";
+    std::string text = "https://x.example/a b;$(touch " + marker + ")";
+    EXPECT_EQ(launcher_open_link(text.c_str()), 0);
+    setenv("PATH", saved.c_str(), 1);
+    int status;
+    wait(&status);
+    f = std::fopen(seen.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char buf[512] = {};
+    size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(buf, n), "1|" + text);
+    EXPECT_NE(access(marker.c_str(), F_OK), 0);
+
+    setenv("PATH", dir, 1);
+    unlink(opener.c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(launcher_open_link(".\\docs\\readme.html"), -1);   // no opener installed
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot open"), std::string::npos);
+    setenv("PATH", saved.c_str(), 1);
+    std::string cmd = std::string("rm -rf ") + dir;
+    (void)!std::system(cmd.c_str());
 }
 
 }   // namespace
