@@ -245,6 +245,14 @@ TEST_F(Render2dTest, OverheadMapFillsSeenSectorsOnly)
         filled += p == 12;
     EXPECT_GT(filled, 64 * 64 / 4);
     EXPECT_LT(filled, 64 * 64 * 3 / 4);
+    // the line map's transform puts the shared wall (x 1024) at the screen's middle column
+    EXPECT_EQ(screen.at(31, 30), 12);
+    EXPECT_EQ(screen.at(32, 30), 0);
+    // facing +x the view's direction is up, so the sector west of the centre lies below
+    screen.clear(0);
+    eng_draw_overhead_map(1024, 512, 1024, 0);
+    EXPECT_EQ(screen.at(40, 31), 0);
+    EXPECT_EQ(screen.at(40, 32), 12);
 }
 
 }  // namespace
