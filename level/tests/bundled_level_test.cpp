@@ -79,6 +79,9 @@ TEST(BundledLevelTest, TheWarpEntersTheFirstLevel)
         players[0].game_mode = MODE_LEVEL_FINISHED;
         level_load_and_start(players[0].game_mode);
         expect_standing_on_the_start_spot();
+        // the second level's hall has a mirror with its room behind
+        ASSERT_EQ(mirrors.count, 1);
+        EXPECT_EQ(sectors[mirrors.sector[0]].ceiling_tile, 560);
     }
 }
 
