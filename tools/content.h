@@ -65,7 +65,7 @@ struct CntMap {
     std::vector<SpriteRecord> sprites;
 };
 
-constexpr int32_t CNT_EYE_HEIGHT = 9728;    // start z above the floor when none is given
+constexpr int32_t CNT_EYE_HEIGHT = 10240;   // the player's eye over the floor: start z when none is given
 
 bool map_compile_text(const std::string &path, const std::string &text, CntMap *map,
                       std::string *error);
