@@ -445,7 +445,7 @@ void render_column(int32_t x)
         int32_t floor_start = std::max(top, floor_sky_both ? std::min(ifl, inf) : ifl);
         floor_or_ceiling(x, floor_start, bot, sect, true, dirx, diry);
         if (!portal) {
-            bool two_sided = next >= 0;
+            bool two_sided = next >= 0 && next < num_sectors;
             WallLook look = look_of(wall, two_sided ? wall.over_tile : wall.tile);
             double anchor = (wall.flags & WALL_ALIGN_FLOOR) ? double(s.floor_z) : double(s.ceiling_z);
             draw_wall_piece(x, std::max(top, ic), std::min(bot, ifl - 1), look, best_s, t, anchor,
