@@ -445,6 +445,11 @@ bool map_compile_text(const std::string &path, const std::string &text, CntMap *
     for (size_t si = 0; si < sectors.size(); si++) {
         SrcSector &s = sectors[si];
         SectorRecord rec = s.rec;
+        // a closed door has its ceiling on its floor; below it is a slip of the pen
+        if (rec.ceiling_z > rec.floor_z) {
+            *error = cnt_where(path, s.line) + "ceiling lies below the floor";
+            return false;
+        }
         rec.first_wall = int16_t(map->walls.size());
         for (size_t li = 0; li < s.loops.size(); li++) {
             SrcLoop &loop = s.loops[li];

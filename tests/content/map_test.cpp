@@ -187,6 +187,9 @@ TEST(MapCompiler, BrokenDescriptionsAreRefusedWithTheirLine) {
         {"slope too steep", "start 1 1\nsector\n  floor 0 slope 9000 over 1\n", "t.txt:3:"},
         {"angle", room + "sprite 100 100 angle 4000\n", "t.txt:9:"},
         {"hole first", "start 1 1\nsector\n  hole\n", "t.txt:3:"},
+        {"ceiling below floor",
+         "start 100 100\nsector\n  floor 64\n  ceiling 32\n  loop\n  point 0 0\n  point 512 0\n  point 0 512\nend\n",
+         "t.txt:2: ceiling lies below"},
         {"quote", "start 1 1\nsector \"open\n", "t.txt:2:"},
     };
     for (const Case &c : cases) {
