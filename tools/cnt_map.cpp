@@ -25,6 +25,7 @@
 // edge kept first, so slopes stay anchored where the author put them.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <tuple>
 

@@ -179,8 +179,8 @@ bool map_point_inside(const CntMap &map, int32_t sector, int32_t x, int32_t y) {
         const WallRecord &a = map.walls[i], &b = map.walls[a.next_point];
         if ((a.y > y) != (b.y > y)) {
             // x of the crossing compared without division
-            int64_t lhs = int64_t(x - a.x) * (b.y - a.y);
-            int64_t rhs = int64_t(y - a.y) * (b.x - a.x);
+            int64_t lhs = (int64_t(x) - a.x) * (int64_t(b.y) - a.y);
+            int64_t rhs = (int64_t(y) - a.y) * (int64_t(b.x) - a.x);
             if ((b.y > a.y) ? lhs < rhs : lhs > rhs) in = !in;
         }
     }

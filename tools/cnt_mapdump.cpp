@@ -111,15 +111,15 @@ void map_draw(const CntMap &map, int32_t size, int32_t *out_width, int32_t *out_
         x1 = std::max(x1, w.x);
         y1 = std::max(y1, w.y);
     }
-    double span = std::max(1, std::max(x1 - x0, y1 - y0));
+    double span = std::max(1.0, std::max(double(x1) - x0, double(y1) - y0));
     int32_t margin = 8;
     double scale = (size - 2 * margin) / span;
-    int32_t width = int32_t((x1 - x0) * scale) + 2 * margin + 1;
-    int32_t height = int32_t((y1 - y0) * scale) + 2 * margin + 1;
+    int32_t width = int32_t((double(x1) - x0) * scale) + 2 * margin + 1;
+    int32_t height = int32_t((double(y1) - y0) * scale) + 2 * margin + 1;
     std::vector<uint8_t> rgb(size_t(width) * height * 3, 24);
     auto to_map = [&](int32_t px, int32_t py, int32_t *mx, int32_t *my) {
-        *mx = x0 + int32_t(std::lround((px - margin) / scale));
-        *my = y0 + int32_t(std::lround((py - margin) / scale));
+        *mx = int32_t(std::clamp<double>(x0 + std::round((px - margin) / scale), INT32_MIN, INT32_MAX));
+        *my = int32_t(std::clamp<double>(y0 + std::round((py - margin) / scale), INT32_MIN, INT32_MAX));
     };
     auto plot = [&](int32_t px, int32_t py, uint8_t r, uint8_t g, uint8_t b) {
         if (px < 0 || py < 0 || px >= width || py >= height) return;
@@ -156,8 +156,8 @@ void map_draw(const CntMap &map, int32_t size, int32_t *out_width, int32_t *out_
             else if (type >= 9 && type <= 31) b /= 2;
             plot(px, py, uint8_t(r), uint8_t(g), uint8_t(b));
         }
-    auto sx = [&](int32_t x) { return (x - x0) * scale + margin; };
-    auto sy = [&](int32_t y) { return (y - y0) * scale + margin; };
+    auto sx = [&](int32_t x) { return (double(x) - x0) * scale + margin; };
+    auto sy = [&](int32_t y) { return (double(y) - y0) * scale + margin; };
     for (const WallRecord &w : map.walls) {
         const WallRecord &n = map.walls[w.next_point];
         if (w.other_wall >= 0) line(sx(w.x), sy(w.y), sx(n.x), sy(n.y), 200, 40, 40);
