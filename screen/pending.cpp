@@ -2,15 +2,6 @@
 // the least that lets the program run and goes when its real code lands.
 #include "screen/screen.h"
 
-int16_t effector_camera_sprite = -1;
-int8_t earthquake_ticks;
-int8_t border_redraw_pending;
-int32_t cloud_sky_pan_mark;
-void scene_render_player(int16_t player, int32_t fraction) {}
-void game_set_screen_window() {}
-
-void interp_save_old() {}
-
 int8_t status_bar_redraw;
 
 int8_t help_page;
@@ -29,12 +20,19 @@ int8_t cache_readout_on;
 void diag_show_cache_locks() {}
 void net_show_sync_warnings() {}
 
-// level entry's view of the border, the palette restore and interpolation
+// level entry's view of the palette restore and tile-font text
 int8_t palette_restore_pending;
-int16_t drawing_mirror_or_camera;
-void scene_draw_border() {}
-void interp_take_backups() {}
 int32_t hud_text_big_pal(int32_t x, int32_t y, const char *text, int32_t shade, int32_t palette)
 {
     return x;
 }
+
+// the view's view of the overhead map's free scrolling and the visible-sprite
+// pass: the map stays on the player, the copies are drawn as the game holds them
+int8_t map_scroll_mode;
+int32_t map_scroll_speed;
+int32_t map_scroll_turn;
+void scene_adjust_visible_sprites(int32_t x, int32_t y, int32_t angle, int32_t fraction) {}
+
+// the view's view of the level's camera screens (they keep their last picture)
+void sector_refresh_camera_screen() {}

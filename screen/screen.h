@@ -3,7 +3,7 @@
 // weapon, overhead map, tile fonts, palette effects and diagnostics.
 #include <cstdint>
 
-// view drawing
+// view drawing (view.cpp, view_chase.cpp, view_passes.cpp, view_window.cpp)
 extern int16_t effector_camera_sprite;  // -1 none
 extern int8_t earthquake_ticks;
 extern int8_t border_redraw_pending;
@@ -11,8 +11,91 @@ extern int32_t cloud_sky_pan_mark;
 void scene_render_player(int16_t player, int32_t fraction);
 void game_set_screen_window();
 
-// render interpolation
+extern int8_t map_mode;                 // 0 none, 1 line map over the view, 2 full map
+extern int8_t save_thumbnail_request;
+extern int32_t scene_zoom;              // view range last handed to the engine, -1 none
+extern int32_t chase_distance;          // 16.16, 0..65536
+extern int32_t chase_clock;
+extern int16_t drawing_mirror_or_camera;
+extern int32_t visibility_restore_clock;
+extern int16_t cloud_sky_pan_x[128];
+extern int16_t cloud_sky_pan_y[128];
+extern int32_t ror_saved_z[1024];
+extern int32_t ror_saved_tile[1024];
+
+constexpr int32_t VIEW_FULL = 65536;    // interpolation fraction of the end-of-tick state
+constexpr int32_t VIEW_TILE_BYTES = 102400;
+constexpr int32_t THUMB_TILE_BYTES = 16000;
+constexpr int16_t TILE_ROR_MARKER = 13;
+constexpr int16_t TILE_MIRROR = 560;
+constexpr int16_t TILE_BORDER_FILL = 1141;
+constexpr int16_t TILE_FRAME_EDGE = 3250;
+constexpr int16_t TILE_FRAME_CORNER = 3251;
+
+// old + (new - old) * fraction >> 16; angles the short way round
+int32_t scene_interpolate(int32_t old_value, int32_t new_value, int32_t fraction);
+int32_t scene_interpolate_angle(int32_t old_angle, int32_t new_angle, int32_t fraction);
+
+void game_render_camera_to_tile(int16_t camera, int16_t tile);
+void scene_draw_border();
+void scene_pan_cloud_sky();
+void scene_find_sector_z(int32_t x, int32_t y, int32_t z, int16_t *sector);
+void scene_chase_camera(int16_t player, int32_t *x, int32_t *y, int32_t *z, int16_t *sector,
+                        int16_t angle, int16_t horizon);
+void scene_room_over_room(int32_t x, int32_t y, int32_t z, int32_t angle, int32_t horizon,
+                          int32_t fraction);
+void scene_room_over_room_pass(int16_t effector, int32_t x, int32_t y, int32_t z, int32_t angle,
+                               int32_t horizon, int32_t fraction);
+void scene_draw_mirror(int32_t x, int32_t y, int32_t z, int32_t angle, int32_t horizon,
+                       int32_t fraction);
+
+// The renderer as the view calls it; tests point entries at recorders.
+struct SceneEngine {
+    void (*render_world)(int32_t x, int32_t y, int32_t z, int32_t angle, int32_t horizon,
+                         int32_t sector);
+    void (*render_masked)();
+    void (*set_zoom_aspect)(int32_t range, int32_t aspect);
+    void (*mirror_begin)(int32_t x, int32_t y, int32_t z, int32_t angle, int32_t horizon,
+                         int32_t wall, int32_t sector, int32_t *mirror_x, int32_t *mirror_y,
+                         int16_t *mirror_angle);
+    void (*mirror_finish)();
+    void (*draw_into_tile)(int32_t tile, int32_t x_size, int32_t y_size);
+    void (*restore_target)();
+    void (*draw_screen_tile)(int32_t x, int32_t y, int32_t zoom, int32_t angle, int32_t tile,
+                             int32_t shade, int32_t pal, int32_t flags, int32_t clip_x1,
+                             int32_t clip_y1, int32_t clip_x2, int32_t clip_y2);
+    void (*set_window)(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    void (*clear_permanent_tiles)();
+};
+extern SceneEngine scene_engine;
+extern const SceneEngine scene_engine_real;
+
+// render interpolation (interp.cpp): registered int32 world values are drawn
+// between their start-of-tick and current values
+constexpr int INTERP_MAX = 2048;
+struct InterpolationList {
+    int32_t *address[INTERP_MAX];
+    int32_t old_value[INTERP_MAX];
+    int32_t backup[INTERP_MAX];
+    int32_t count;
+    int32_t lower_bound;                // removal searches down to here
+};
+extern InterpolationList interp_list;
+void interp_add(int32_t *address);
+void interp_remove(int32_t *address);
+void interp_clear();
 void interp_save_old();
+void interp_take_backups();             // backup := current, for every entry
+void interp_apply(int32_t fraction);
+void interp_restore();
+
+// overhead map: free scrolling
+extern int8_t map_scroll_mode;
+extern int32_t map_scroll_speed;
+extern int32_t map_scroll_turn;
+
+// visible-sprite pass between the two render calls
+void scene_adjust_visible_sprites(int32_t x, int32_t y, int32_t angle, int32_t fraction);
 
 // status bar
 extern int8_t status_bar_redraw;

@@ -2,10 +2,6 @@
 // least that lets the program run and goes when its real code lands.
 #include "shell/shell.h"
 
-// local input
-int32_t input_forward, input_sideways, input_turn, input_pitch;
-void input_get_local(int16_t player) { local_input = PlayerInput{}; }
-
 // packets
 char player_names[MAX_PLAYERS][32];
 uint8_t ready_counts[MAX_PLAYERS];
@@ -18,6 +14,12 @@ void net_quit_wait() {}
 
 // local prediction
 int32_t predict_position;
+int32_t predict_x, predict_y, predict_z;
+int32_t predict_prev_x, predict_prev_y, predict_prev_z;
+int16_t predict_angle, predict_prev_angle;
+int16_t predict_horizon, predict_prev_horizon;
+int16_t predict_horizon_offset, predict_prev_horizon_offset;
+int16_t predict_sector;
 void net_predict_step() { predict_position++; }
 void net_check_prediction() {}
 
@@ -40,3 +42,7 @@ int32_t master_sent;
 uint8_t player_present[MAX_PLAYERS];
 int32_t sync_readout_index;
 uint8_t out_of_sync;
+
+// local input's view of the quit menu and the conveyors: nobody quits, nothing pushes
+int32_t quit_requested;
+int32_t conveyor_push_x, conveyor_push_y;

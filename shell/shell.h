@@ -232,3 +232,37 @@ int32_t game_attract_loop();
 extern int8_t remote_sound_ticks;
 void game_handle_key_commands();
 void cheat_check_typed();
+
+// ---------------------------------------------------------------------------
+// local input (input_local.cpp): the held key functions become local_input
+
+// key functions: bit n of GameButtons[n >> 5]
+enum KeyFunction : int32_t {
+    KEY_MOVE_FORWARD, KEY_MOVE_BACKWARD, KEY_TURN_LEFT, KEY_TURN_RIGHT, KEY_STRAFE, KEY_FIRE,
+    KEY_OPEN, KEY_RUN, KEY_AUTORUN, KEY_JUMP, KEY_CROUCH, KEY_LOOK_UP, KEY_LOOK_DOWN,
+    KEY_LOOK_LEFT, KEY_LOOK_RIGHT, KEY_STRAFE_LEFT, KEY_STRAFE_RIGHT, KEY_AIM_UP, KEY_AIM_DOWN,
+    KEY_WEAPON_1, KEY_WEAPON_10 = KEY_WEAPON_1 + 9, KEY_INVENTORY, KEY_INVENTORY_LEFT,
+    KEY_INVENTORY_RIGHT, KEY_HOLO, KEY_JETPACK, KEY_NIGHT_VISION, KEY_MEDKIT, KEY_TURN_AROUND,
+    KEY_SEND_MESSAGE, KEY_MAP, KEY_SHRINK_SCREEN, KEY_ENLARGE_SCREEN, KEY_CENTRE_VIEW,
+    KEY_HOLSTER, KEY_SHOW_OPPONENTS_WEAPON, KEY_MAP_FOLLOW_MODE, KEY_SEE_COOP_VIEW,
+    KEY_MOUSE_AIMING, KEY_TOGGLE_CROSSHAIR, KEY_STEROIDS, KEY_QUICK_KICK, KEY_NEXT_WEAPON,
+    KEY_PREVIOUS_WEAPON,
+};
+static_assert(KEY_PREVIOUS_WEAPON == 51);
+
+constexpr int32_t KB_PAUSE = 89;        // never in the polled key table
+extern int32_t last_input_clock;
+extern int32_t turn_hold_ticks;
+extern int32_t aiming_key_now, aiming_key_before;
+extern int32_t joystick_present;
+
+// ---------------------------------------------------------------------------
+// local prediction: the predicted copy of the local player the view and the
+// input rotation read in a game of several machines
+
+extern int32_t predict_x, predict_y, predict_z;
+extern int32_t predict_prev_x, predict_prev_y, predict_prev_z;
+extern int16_t predict_angle, predict_prev_angle;
+extern int16_t predict_horizon, predict_prev_horizon;
+extern int16_t predict_horizon_offset, predict_prev_horizon_offset;
+extern int16_t predict_sector;
