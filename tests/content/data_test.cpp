@@ -324,3 +324,40 @@ TEST(BundledContent, GroupFileHoldsEverythingTheScriptsName) {
     for (const char *loose : {"lookup.dat", "GAME.CON"})
         EXPECT_TRUE(std::filesystem::exists(content_dir() + "/" + loose)) << loose;
 }
+
+TEST(Readers, DamagedFilesAreRefusedOrReadWithoutHarm) {
+    // files as the tools write them, then damaged at random: every reader
+    // must answer (either way) without reading outside its bytes
+    CntMap map;
+    std::string error;
+    ASSERT_TRUE(map_compile_file(source_dir() + "/content/maps/E1L1.txt", &map, &error)) << error;
+    std::vector<uint8_t> map_bytes, archive, art_bytes;
+    map_serialise(map, &map_bytes);
+    ASSERT_TRUE(grp_build({{"a", {1, 2, 3}}, {"bb", std::vector<uint8_t>(300, 7)}, {"c", {}}}, &archive, &error));
+    CntArt art;
+    art.tiles[3].size_x = 4;
+    art.tiles[3].size_y = 2;
+    art.tiles[3].pixels.assign(8, 9);
+    art.defined[3] = true;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    art_serialise(art, &files);
+    art_bytes = files[0].second;
+    uint32_t seed = 99;
+    auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int32_t round = 0; round < 300; round++) {
+        for (std::vector<uint8_t> *source : {&map_bytes, &archive, &art_bytes}) {
+            std::vector<uint8_t> bad = *source;
+            for (int32_t k = 0, n = 1 + next() % 4; k < n; k++) bad[next() % bad.size()] = uint8_t(next());
+            if (next() % 3 == 0) bad.resize(next() % bad.size());
+            CntMap m;
+            std::vector<GrpEntry> e;
+            CntArt a;
+            if (source == &map_bytes && map_parse("m", bad, &m, &error)) {
+                EXPECT_TRUE(map_check(m, &error));
+                map_describe(m);
+            }
+            if (source == &archive) grp_parse("g", bad, &e, &error);
+            if (source == &art_bytes) art_parse_file("t", bad, &a, &error);
+        }
+    }
+}
