@@ -143,3 +143,35 @@ bool actor_single_player();
 void actor_setup_effector(int16_t i);
 void actor_spawn_prop(int16_t i, int16_t parent, SpawnFamily family);
 void actor_spawn_effect(int16_t i, int16_t parent, SpawnFamily family);
+
+// ---------------------------------------------------------------------------
+// tile classes and wake sounds (tile_classes.cpp); any tile number is safe
+
+int32_t actor_is_enemy(int16_t sprite);          // built-in enemy tile or a useractor kind
+int32_t actor_tile_is_enemy(int32_t tile);
+int32_t actor_is_usable_item(int16_t sprite);
+int32_t actor_tile_in_fixed_set(int16_t sprite); // decorations spawning and effectors leave alone
+void actor_type_sound(int16_t sprite);           // the tile's wake sound, none when dead
+
+// ---------------------------------------------------------------------------
+// movement after the script, heights, damage and debris, as the interpreter
+// calls them
+
+void actor_move_by_flags();                      // the current actor of the script run
+int16_t actor_find_seek_point(int16_t actor, int16_t from, int32_t *x, int32_t *y);  // sector, -1 none
+int32_t actor_evade_projectile(int16_t sprite);
+void actor_get_floor_ceiling(int16_t sprite);    // the record's floor_z and ceiling_z
+int32_t sector_ceiling_in_space(int16_t sector);
+int32_t sector_floor_in_space(int16_t sector);
+void actor_radius_damage(int16_t sprite, int32_t reach, int32_t d1, int32_t d2, int32_t d3,
+                         int32_t d4);
+int16_t actor_take_hit(int16_t sprite);          // tile of the hit taken, -1 none
+int32_t actor_check_squished(int16_t sprite, int16_t player);
+void actor_spawn_guts(int16_t sprite, int16_t tile, int32_t count, int16_t player);
+void actor_spawn_money(int16_t sprite, int32_t count);
+void actor_spawn_mail(int16_t sprite, int32_t count);
+void actor_spawn_paper(int16_t sprite, int32_t count);
+void actor_spawn_glass_around_sprite(int16_t sprite, int32_t count);
+
+// steering: the angle of the longest free ray of n around the sprite
+int32_t actor_farthest_free_angle(int16_t sprite, int32_t steps);

@@ -135,3 +135,27 @@ void level_load_marked_tiles();
 void sector_check_player(int16_t player);
 void sector_run_moving_values();
 void sector_tick_wall_effects();
+
+// sector operations and player locating as the script calls them
+void sector_actuate(int16_t sector, int16_t sprite);
+int32_t sector_is_near_operable(int16_t lotag);
+void sector_trigger_respawns(int16_t tag);
+// the nearest other living player (the player itself when none, at 2147483647)
+int16_t game_find_nearest_other_player(int16_t player, int32_t *distance);
+
+// hit reactions, switches and sector tests as weapon fire and the player's
+// movement call them
+struct SpriteRecord;
+void hitfx_wall(int16_t hitter, int16_t wall, int32_t x, int32_t y, int32_t z, int16_t hit_tile);
+int32_t hitfx_ceiling(int16_t sector);
+void hitfx_sprite(int16_t sprite, int16_t hitter);
+void hitfx_player_touch_wall(int16_t player, int32_t move_result);
+bool sector_use_switch(int16_t player, int32_t index, int8_t is_sprite);
+void sector_actuate_or_activate(int16_t sector, int16_t source);
+bool sector_is_door_tile(int16_t tile);
+int32_t sector_is_standing_operable(int16_t lotag);
+// distances between sprites: 2-D plus 1, and 3-D with z in 1/16
+int32_t game_sprite_dist2d(int16_t a, int16_t b);
+int32_t game_sprite_dist3d(int16_t a, int16_t b);
+// the nearest living player to a sprite
+int16_t game_find_nearest_player(int16_t sprite, int32_t *distance);

@@ -171,3 +171,51 @@ void player_handle_action_bits(int16_t player);
 void player_process_tick(int16_t player);
 void player_kill(int16_t player);
 void bot_build_input(int16_t player, PlayerInput *input);
+
+// player operations, fire and resets as the script calls them
+void player_add_ammo(int16_t weapon, int16_t player, int32_t amount);
+void player_add_weapon(int16_t player, int16_t weapon);
+void player_wack(int16_t player);
+void player_toss_weapon(int16_t player);
+void player_update_palette(int16_t player);
+void player_place_at_spawn(int16_t player);
+void player_reset_item_amounts(int16_t player);
+void player_reset_weapon_state(int16_t player);
+void player_pick_active_item(int16_t player);
+void player_pick_next_weapon(int16_t player);
+void player_armour_absorb(int16_t player);
+
+// weapon fire and auto-aim (shoot.cpp, aim.cpp)
+void game_shoot(int16_t sprite, int16_t tile);
+// the sprite a shooter aims at within the cone (angle units each side), -1 none
+int16_t game_find_aim_target(int16_t shooter, int32_t cone);
+// up to n bubbles (under water) or smoke puffs along a long line
+void game_shot_trail(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2,
+                     int32_t n);
+// 2-D distances to what a level ray meets
+int32_t game_ray_distance_sprite(int16_t sprite);
+// also the sprite met (-1 none); 1 << 30 for an enemy whose ray meets a masked wall
+int32_t game_ray_distance_sprite_hit(int16_t sprite, int16_t *hit);
+int32_t game_ray_distance_player(int16_t player, int16_t *hit_wall);
+
+// The values one tick of a player works with; sec is always a valid sector.
+struct PlayerTick {
+    uint32_t bits;                      // the tick's action bits
+    int16_t sec;
+    int32_t kind;                       // 1 water surface, 2 underwater
+    bool shrunk;
+    int32_t probe_ceiling, ceiling_owner;
+    int32_t probe_floor, floor_owner;
+    int32_t gap;                        // |z - floor_z|
+};
+// movement and view of a living player (move.cpp); false when the player was
+// killed and the tick ends
+bool player_move(int16_t player, PlayerTick &t);
+// rules for the next level: after the end-of-level counter (A) and after the
+// exit countdown (B)
+void player_next_level_after_end();
+void player_next_level_after_exit();
+
+// item timers and the weapon steps, as the player routine calls them
+int32_t player_tick_counters(PlayerState *player);   // 1 while the idle gesture runs
+void player_weapon_start_and_step(int16_t player, uint32_t bits);

@@ -236,3 +236,46 @@ bool script_compile_statement();           // true when it reports the end
 bool script_compile_declaration(int op);   // false when op is no declaration here
 bool script_compile_body_statement(int op);
 void script_include(const char *name);
+
+// ---------------------------------------------------------------------------
+// interpreter (interp_run.cpp, interp_conditions.cpp, interp_commands.cpp)
+
+// Run state of the actor whose code is running; set by script_run_actor for
+// one actor's turn. Not re-entrant: no instruction runs another actor's code.
+enum ScriptKillState : int8_t {
+    SCRIPT_RUNNING = 0,
+    SCRIPT_KILL = 1,                    // free the actor when the run ends
+    SCRIPT_STOP = 2,                    // end the run for this tick, keep the actor
+};
+extern int16_t current_actor;
+extern int16_t current_player;
+extern int32_t player_distance;
+extern int32_t script_ip;
+extern int8_t kill_state;
+
+// Deepest nesting of blocks, state calls and conditions' statements a run
+// may reach; deeper (a state calling itself) stops the run.
+constexpr int SCRIPT_MAX_RUN_DEPTH = 1024;
+
+// One tick of the actor's script: action timing, the code, then removal or
+// the move by its flags and the sleep countdown. The sprite may be freed.
+void script_run_actor(int16_t actor, int16_t player, int32_t distance);
+int script_execute_one();               // 1: the running sequence has ended
+void script_if(bool result);
+
+// the pieces of script_execute_one: false when op is not theirs
+bool script_condition(int op);
+bool script_command(int op);
+
+// code words as the interpreter reads them: the end of the compiled code,
+// whether a reference may be followed, and the operand after script_ip
+int32_t script_code_end();
+bool script_run_reference_ok(int32_t ref, int32_t words);
+int32_t script_next_operand();          // 0 and the run stopped past the end
+// an opcode with no run-time rule, a bad reference or the depth cap: logged once each
+enum ScriptRunFault { SCRIPT_FAULT_OPCODE, SCRIPT_FAULT_REFERENCE, SCRIPT_FAULT_DEPTH, SCRIPT_FAULTS };
+void script_run_fault(ScriptRunFault fault, int32_t value);
+extern uint32_t script_fault_counts[SCRIPT_FAULTS];
+
+// the signed shortest turn from angle a to angle b, -1024..1024
+int16_t game_angle_diff(int32_t a, int32_t b);
