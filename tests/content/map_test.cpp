@@ -270,6 +270,21 @@ TEST(BundledMaps, LoadWithPairedPortalsAndDescribeBackToTheSameMap) {
                     sectors[walls[w].other_sector].floor_z - r.floor_z == 2048)
                     step = true;
         }
+        // the player fits everywhere: the eye over the floor and a little headroom,
+        // and a closed door opens as far as its lowest neighbouring ceiling
+        const int32_t room = CNT_EYE_HEIGHT + 1024;
+        for (int32_t s = 0; s < num_sectors; s++) {
+            const SectorRecord &r = sectors[s];
+            int32_t lowest_neighbour = INT32_MIN;
+            for (int32_t w = r.first_wall; w < r.first_wall + r.wall_count; w++) {
+                if (r.floor_z != r.ceiling_z)
+                    EXPECT_GE(eng_floor_z_at(s, walls[w].x, walls[w].y) - eng_ceiling_z_at(s, walls[w].x, walls[w].y), room)
+                        << name << " sector " << s;
+                if (walls[w].other_sector >= 0)
+                    lowest_neighbour = std::max(lowest_neighbour, sectors[walls[w].other_sector].ceiling_z);
+            }
+            if (r.floor_z == r.ceiling_z) EXPECT_GE(r.floor_z - lowest_neighbour, room) << name << " door " << s;
+        }
         bool switch_wall = false;
         for (int32_t w = 0; w < num_walls; w++) switch_wall |= walls[w].tile >= 132 && walls[w].tile <= 139 && walls[w].lotag;
         EXPECT_TRUE(slope && water && door && lift && exit && step && sky && switch_wall) << name;
