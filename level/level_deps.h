@@ -7,9 +7,6 @@
 // player resets and sky set-up
 void player_reset_at_level_entry(int16_t player, uint8_t flags);
 void player_reset_for_level(int16_t player);
-void player_reset_weapon_state(int16_t player);
-void player_reset_item_amounts(int16_t player);
-void player_update_palette(int16_t player);
 void level_setup_sky(int16_t picture);
 
 // shell: demos, prediction, packet state
@@ -23,20 +20,15 @@ extern uint8_t out_of_sync;
 
 // view and overlay
 extern int8_t palette_restore_pending;
-extern int16_t drawing_mirror_or_camera;
-void scene_draw_border();
-void interp_take_backups();
 
 // sound and music
 void music_start_song(const char *name);
 extern int16_t skill_voice_sound;       // the skill menu's voice, -1 none
 int8_t sound_lock_byte(int16_t sound);
 
-// actor physics and tile classes
+// actor physics
 int32_t actor_move_forward(int16_t sprite, int32_t clip_mask);
 void actor_fall(int16_t sprite);
-void actor_type_sound(int16_t sprite);
-int32_t actor_tile_in_fixed_set(int16_t sprite);
 
 // tile-font text with a palette
 int32_t hud_text_big_pal(int32_t x, int32_t y, const char *text, int32_t shade, int32_t palette);
