@@ -4,23 +4,14 @@
 #include "shell/shell.h"
 
 void player_handle_action_bits(int16_t player) {}
-void player_process_tick(int16_t player) {}
-void player_kill(int16_t player) {}
 void bot_build_input(int16_t player, PlayerInput *input) { *input = PlayerInput{}; }
 
-// ammunition and weapons: nothing changes hands; no shot is fired and rays
-// meet nothing
-void player_add_ammo(int16_t weapon, int16_t player, int32_t amount) {}
-void player_add_weapon(int16_t player, int16_t weapon) {}
-void player_wack(int16_t player) {}
-void player_toss_weapon(int16_t player) {}
 void player_place_at_spawn(int16_t player) {}
-void game_shoot(int16_t sprite, int16_t tile) {}
-int32_t game_ray_distance_sprite_hit(int16_t sprite, int16_t *hit)
-{
-    *hit = -1;
-    return 1 << 30;
-}
+
+// item timers: nothing runs down and the idle gesture never starts; the
+// weapon does not fire
+int32_t player_tick_counters(PlayerState *player) { return 0; }
+void player_weapon_start_and_step(int16_t player, uint32_t bits) {}
 
 // player resets and sky set-up: the weapon and item resets and the level
 // reset of the per-level tables and counters, without the lists still to come
@@ -105,8 +96,6 @@ void player_reset_for_level(int16_t player)
     p.vel_x = p.vel_y = p.vel_z = 0;
     p.palette = PLAYER_PALETTE_BASE;
 }
-
-void player_update_palette(int16_t player) {}
 
 void level_setup_sky(int16_t picture)
 {

@@ -213,7 +213,7 @@ struct PlayerTick {
 bool player_move(int16_t player, PlayerTick &t);
 // rules for the next level: after the end-of-level counter (A) and after the
 // exit countdown (B)
-void player_next_level_after_end();
+void player_next_level_after_end(int16_t player);
 void player_next_level_after_exit();
 
 // item timers and the weapon steps, as the player routine calls them

@@ -46,3 +46,6 @@ uint8_t out_of_sync;
 // local input's view of the quit menu and the conveyors: nobody quits, nothing pushes
 int32_t quit_requested;
 int32_t conveyor_push_x, conveyor_push_y;
+
+// the walk-through-walls cheat stays off until the cheats land
+uint8_t cheat_pass_walls;

@@ -266,3 +266,6 @@ extern int16_t predict_angle, predict_prev_angle;
 extern int16_t predict_horizon, predict_prev_horizon;
 extern int16_t predict_horizon_offset, predict_prev_horizon_offset;
 extern int16_t predict_sector;
+
+// walk-through-walls cheat
+extern uint8_t cheat_pass_walls;
