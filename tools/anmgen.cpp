@@ -10,26 +10,14 @@ static const char USAGE[] =
     "Composes 320x200 frames from the tiles in DIR (tiles000.art, ...) as the film's\n"
     "lines say (see tools/cnt_anim.cpp) and writes them as an animation file.\n";
 
-static int fail(const std::string &m) {
-    fprintf(stderr, "anmgen: %s\n", m.c_str());
-    return 1;
-}
+static int fail(const std::string &m) { return cnt_tool_fail("anmgen", m); }
 
 int main(int argc, char **argv) {
-    if (argc >= 2 && (!strcmp(argv[1], "--help") || !strcmp(argv[1], "-h"))) {
-        fputs(USAGE, stdout);
-        return 0;
-    }
-    std::string film, palette, art_dir, out, error;
-    for (int i = 1; i < argc; i++) {
-        std::string a = argv[i];
-        std::string *slot = a == "--palette" ? &palette : a == "--art" ? &art_dir : a == "--out" ? &out : nullptr;
-        if (slot && i + 1 < argc) *slot = argv[++i];
-        else if (a[0] != '-' && film.empty()) film = a;
-        else return fail("bad argument " + a + "\n" + USAGE);
-    }
-    if (film.empty() || palette.empty() || art_dir.empty() || out.empty())
-        return fail(std::string("missing arguments\n") + USAGE);
+    CntCommandLine cl;
+    int rc = cnt_parse_command_line(argc, argv, {"anmgen", USAGE, {"--palette", "--art", "--out"}, {}, 1, 1}, &cl);
+    if (rc >= 0) return rc;
+    std::string film = cl.plain[0], palette = cl.option("--palette"), art_dir = cl.option("--art"),
+                out = cl.option("--out"), error;
     std::vector<uint8_t> bytes;
     uint8_t rgb[768];
     if (!cnt_read_file(palette, &bytes, &error) || !pal_parse_palette(palette, bytes, rgb, &error)) return fail(error);

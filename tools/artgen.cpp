@@ -11,7 +11,7 @@ static const char USAGE[] =
     "Paints the tiles the manifest lists (see tools/cnt_art.cpp for its lines) and writes\n"
     "tiles000.art, tiles001.art, ... into DIR, one file per 256 tiles.  Old tile files in\n"
     "DIR are removed first.  Colour 255 is transparent.\n"
-    "  --preview FILE.png FIRST-LAST   also draw those tiles side by side for review\n";
+    "  --preview FILE.png --tiles FIRST-LAST   also draw those tiles side by side for review\n";
 
 // tiles of a range in rows, on a dark ground, each at its own size
 static void preview(const CntArt &art, const uint8_t rgb[768], int32_t first, int32_t last, std::vector<uint8_t> *png) {
@@ -45,33 +45,20 @@ static void preview(const CntArt &art, const uint8_t rgb[768], int32_t first, in
     cnt_encode_png(width, std::max(1, height), out, png);
 }
 
-static int fail(const std::string &m) {
-    fprintf(stderr, "artgen: %s\n", m.c_str());
-    return 1;
-}
+static int fail(const std::string &m) { return cnt_tool_fail("artgen", m); }
 
 int main(int argc, char **argv) {
-    if (argc >= 2 && (!strcmp(argv[1], "--help") || !strcmp(argv[1], "-h"))) {
-        fputs(USAGE, stdout);
-        return 0;
-    }
-    std::string manifest, palette, font, small_font, out, error, preview_out;
+    CntCommandLine cl;
+    int rc = cnt_parse_command_line(
+        argc, argv, {"artgen", USAGE, {"--palette", "--font", "--small-font", "--out"}, {"--preview", "--tiles"}, 1, 1}, &cl);
+    if (rc >= 0) return rc;
+    std::string manifest = cl.plain[0], palette = cl.option("--palette"), font = cl.option("--font"),
+                small_font = cl.option("--small-font"), out = cl.option("--out"), preview_out = cl.option("--preview"),
+                error;
     int32_t preview_first = 0, preview_last = -1;
-    for (int i = 1; i < argc; i++) {
-        std::string a = argv[i];
-        std::string *slot = a == "--palette" ? &palette : a == "--font" ? &font : a == "--small-font" ? &small_font
-                          : a == "--out" ? &out : nullptr;
-        if (slot && i + 1 < argc) *slot = argv[++i];
-        else if (a == "--preview" && i + 2 < argc) {
-            preview_out = argv[++i];
-            if (sscanf(argv[++i], "%d-%d", &preview_first, &preview_last) != 2 || preview_first < 0 ||
-                preview_last < preview_first || preview_last >= ENG_MAX_TILES)
-                return fail("--preview needs a range FIRST-LAST within 0..9215");
-        } else if (a[0] != '-' && manifest.empty()) manifest = a;
-        else return fail("bad argument " + a + "\n" + USAGE);
-    }
-    if (manifest.empty() || palette.empty() || font.empty() || small_font.empty() || out.empty())
-        return fail(std::string("missing arguments\n") + USAGE);
+    if (!preview_out.empty() && (sscanf(cl.option("--tiles").c_str(), "%d-%d", &preview_first, &preview_last) != 2 ||
+                                 preview_first < 0 || preview_last < preview_first || preview_last >= ENG_MAX_TILES))
+        return fail("--preview needs --tiles FIRST-LAST within 0..9215");
     std::vector<uint8_t> bytes;
     uint8_t rgb[768];
     CntFont big, small;

@@ -5,6 +5,7 @@
 // reports problems as "file:line: message" in an error string; nothing here
 // exits or prints.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -180,3 +181,27 @@ void snd_make_midi(const std::string &name, std::vector<uint8_t> *bytes);
 
 // the 80x25 text screen shown at exit, from a text picture with colour lines
 bool cnt_make_text_screen(const std::string &path, std::vector<uint8_t> *bytes, std::string *error);
+
+// ---------------------------------------------------------------------------
+// the tools' command lines
+
+struct CntToolSpec {
+    const char *tool;
+    const char *usage;
+    std::vector<const char *> required;   // options that take a value and must be given
+    std::vector<const char *> optional;   // options that take a value
+    int32_t min_plain, max_plain;         // arguments that are not options
+};
+
+struct CntCommandLine {
+    std::vector<std::string> plain;
+    std::map<std::string, std::string> options;
+    std::string option(const char *name) const {
+        auto it = options.find(name);
+        return it == options.end() ? std::string() : it->second;
+    }
+};
+
+// -1 to go on; otherwise the exit code: 0 after --help, 1 after a message
+int cnt_parse_command_line(int argc, char **argv, const CntToolSpec &spec, CntCommandLine *line);
+int cnt_tool_fail(const char *tool, const std::string &message);   // prints it, returns 1

@@ -14,10 +14,7 @@ static const char USAGE[] =
     "                                       write every entry, or the named ones, into DIR\n"
     "Names are matched and must be unique without regard to case.\n";
 
-static int fail(const std::string &message) {
-    fprintf(stderr, "grppack: %s\n", message.c_str());
-    return 1;
-}
+static int fail(const std::string &message) { return cnt_tool_fail("grppack", message); }
 
 static bool add_input(const std::string &input, std::vector<std::string> *paths, std::string *error) {
     namespace fs = std::filesystem;

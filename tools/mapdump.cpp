@@ -12,46 +12,21 @@ static const char USAGE[] =
     "one-sided walls white, portals red, sprites yellow, the start green.\n";
 
 int main(int argc, char **argv) {
-    if (argc >= 2 && (!strcmp(argv[1], "--help") || !strcmp(argv[1], "-h"))) {
-        fputs(USAGE, stdout);
-        return 0;
-    }
-    if (argc < 2) {
-        fputs(USAGE, stderr);
-        return 1;
-    }
-    std::string text_out, ppm_out, error;
-    int32_t size = 512;
-    for (int i = 2; i < argc; i++) {
-        std::string a = argv[i];
-        if (i + 1 >= argc) {
-            fprintf(stderr, "mapdump: %s needs a value\n", a.c_str());
-            return 1;
-        }
-        if (a == "--text") text_out = argv[++i];
-        else if (a == "--picture" || a == "--ppm") ppm_out = argv[++i];
-        else if (a == "--size") {
-            size = atoi(argv[++i]);
-            if (size < 32 || size > 8192) {
-                fputs("mapdump: --size must be 32..8192\n", stderr);
-                return 1;
-            }
-        } else {
-            fprintf(stderr, "mapdump: unknown option %s\n%s", a.c_str(), USAGE);
-            return 1;
-        }
-    }
+    CntCommandLine cl;
+    int rc = cnt_parse_command_line(argc, argv, {"mapdump", USAGE, {}, {"--text", "--picture", "--size"}, 1, 1}, &cl);
+    if (rc >= 0) return rc;
+    std::string text_out = cl.option("--text"), ppm_out = cl.option("--picture"), error;
+    int32_t size = cl.options.count("--size") ? atoi(cl.option("--size").c_str()) : 512;
+    if (size < 32 || size > 8192) return cnt_tool_fail("mapdump", "--size must be 32..8192");
     std::vector<uint8_t> bytes;
     CntMap map;
-    if (!cnt_read_file(argv[1], &bytes, &error) || !map_parse(argv[1], bytes, &map, &error)) {
-        fprintf(stderr, "mapdump: %s\n", error.c_str());
-        return 1;
+    if (!cnt_read_file(cl.plain[0], &bytes, &error) || !map_parse(cl.plain[0], bytes, &map, &error)) {
+        return cnt_tool_fail("mapdump", error);
     }
     std::string text = map_describe(map);
     if (text_out.empty()) fputs(text.c_str(), stdout);
     else if (!cnt_write_file(text_out, std::vector<uint8_t>(text.begin(), text.end()), &error)) {
-        fprintf(stderr, "mapdump: %s\n", error.c_str());
-        return 1;
+        return cnt_tool_fail("mapdump", error);
     }
     if (!ppm_out.empty()) {
         std::vector<uint8_t> rgb, picture;
@@ -60,10 +35,7 @@ int main(int argc, char **argv) {
         bool png = ppm_out.size() > 4 && ppm_out.compare(ppm_out.size() - 4, 4, ".png") == 0;
         if (png) cnt_encode_png(w, h, rgb, &picture);
         else cnt_encode_ppm(w, h, rgb, &picture);
-        if (!cnt_write_file(ppm_out, picture, &error)) {
-            fprintf(stderr, "mapdump: %s\n", error.c_str());
-            return 1;
-        }
+        if (!cnt_write_file(ppm_out, picture, &error)) return cnt_tool_fail("mapdump", error);
     }
     return 0;
 }

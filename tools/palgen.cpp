@@ -11,26 +11,14 @@ static const char USAGE[] =
     "tables.dat (sine, arctangent, 8x8 and 4x6 fonts) into DIR.  See\n"
     "tools/cnt_pal.cpp for the design lines.\n";
 
-static int fail(const std::string &m) {
-    fprintf(stderr, "palgen: %s\n", m.c_str());
-    return 1;
-}
+static int fail(const std::string &m) { return cnt_tool_fail("palgen", m); }
 
 int main(int argc, char **argv) {
-    if (argc >= 2 && (!strcmp(argv[1], "--help") || !strcmp(argv[1], "-h"))) {
-        fputs(USAGE, stdout);
-        return 0;
-    }
-    std::string design, font, small_font, out, error;
-    for (int i = 1; i < argc; i++) {
-        std::string a = argv[i];
-        std::string *slot = a == "--font" ? &font : a == "--small-font" ? &small_font : a == "--out" ? &out : nullptr;
-        if (slot && i + 1 < argc) *slot = argv[++i];
-        else if (a[0] != '-' && design.empty()) design = a;
-        else return fail("bad argument " + a + "\n" + USAGE);
-    }
-    if (design.empty() || font.empty() || small_font.empty() || out.empty())
-        return fail(std::string("missing arguments\n") + USAGE);
+    CntCommandLine cl;
+    int rc = cnt_parse_command_line(argc, argv, {"palgen", USAGE, {"--font", "--small-font", "--out"}, {}, 1, 1}, &cl);
+    if (rc >= 0) return rc;
+    std::string design = cl.plain[0], font = cl.option("--font"), small_font = cl.option("--small-font"),
+                out = cl.option("--out"), error;
     CntPalette palette;
     CntFont big, small;
     if (!font_load(font, &big, &error) || !font_load(small_font, &small, &error)) return fail(error);

@@ -14,10 +14,7 @@ static const char USAGE[] =
     "names ending in .voc) per sound and a MIDI file per song into DIR, which it empties\n"
     "first.  --levels writes the map file names of \"definelevelname\", one a line.\n";
 
-static int fail(const std::string &m) {
-    fprintf(stderr, "sndgen: %s\n", m.c_str());
-    return 1;
-}
+static int fail(const std::string &m) { return cnt_tool_fail("sndgen", m); }
 
 static bool ends_with(const std::string &s, const char *tail) {
     size_t n = strlen(tail);
@@ -25,20 +22,11 @@ static bool ends_with(const std::string &s, const char *tail) {
 }
 
 int main(int argc, char **argv) {
-    if (argc >= 2 && (!strcmp(argv[1], "--help") || !strcmp(argv[1], "-h"))) {
-        fputs(USAGE, stdout);
-        return 0;
-    }
-    std::string out, levels, error;
-    std::vector<std::string> scripts;
-    for (int i = 1; i < argc; i++) {
-        std::string a = argv[i];
-        if (a == "--out" && i + 1 < argc) out = argv[++i];
-        else if (a == "--levels" && i + 1 < argc) levels = argv[++i];
-        else if (a[0] != '-') scripts.push_back(a);
-        else return fail("bad argument " + a + "\n" + USAGE);
-    }
-    if (out.empty()) return fail(std::string("missing --out\n") + USAGE);
+    CntCommandLine cl;
+    int rc = cnt_parse_command_line(argc, argv, {"sndgen", USAGE, {"--out"}, {"--levels"}, 0, 1000}, &cl);
+    if (rc >= 0) return rc;
+    std::string out = cl.option("--out"), levels = cl.option("--levels"), error;
+    const std::vector<std::string> &scripts = cl.plain;
     CntScriptNames names;
     for (const std::string &s : scripts) {
         std::vector<uint8_t> bytes;

@@ -277,13 +277,16 @@ TEST(BundledMaps, LoadWithPairedPortalsAndDescribeBackToTheSameMap) {
             const SectorRecord &r = sectors[s];
             int32_t lowest_neighbour = INT32_MIN;
             for (int32_t w = r.first_wall; w < r.first_wall + r.wall_count; w++) {
-                if (r.floor_z != r.ceiling_z)
+                if (r.floor_z != r.ceiling_z) {
                     EXPECT_GE(eng_floor_z_at(s, walls[w].x, walls[w].y) - eng_ceiling_z_at(s, walls[w].x, walls[w].y), room)
                         << name << " sector " << s;
+                }
                 if (walls[w].other_sector >= 0)
                     lowest_neighbour = std::max(lowest_neighbour, sectors[walls[w].other_sector].ceiling_z);
             }
-            if (r.floor_z == r.ceiling_z) EXPECT_GE(r.floor_z - lowest_neighbour, room) << name << " door " << s;
+            if (r.floor_z == r.ceiling_z) {
+                EXPECT_GE(r.floor_z - lowest_neighbour, room) << name << " door " << s;
+            }
         }
         bool switch_wall = false;
         for (int32_t w = 0; w < num_walls; w++) switch_wall |= walls[w].tile >= 132 && walls[w].tile <= 139 && walls[w].lotag;
