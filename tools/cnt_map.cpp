@@ -13,6 +13,7 @@
 //   sprite X Y [height H | z Z | floor] [tile T] [cstat C] [angle A] [size X Y]
 //          [offset X Y] [pal P] [shade S] [lotag N] [hitag N] [radius R]
 //          [strength N] [parent N] [vel X Y Z] [block] [hitscan] [invisible] ...
+//          [effector TYPE]    (tile 1, hidden, the type in lotag; hitag as given)
 //
 // Wall ATTRS: tile T, over T, flags F, block, masked, oneway, hitscan, swap,
 // anchor, yflip, mirror (over 560, one-sided), repeat X Y, pan X Y, shade S,
@@ -212,6 +213,12 @@ bool parse_sprite(Words &w, SrcSprite *s) {
         else if (key == "strength") ok = w.field("strength", &r.strength);
         else if (key == "parent") ok = w.field("parent", &r.parent_sprite);
         else if (key == "vel") ok = w.field("vel x", &r.vel_x) && w.field("vel y", &r.vel_y) && w.field("vel z", &r.vel_z);
+        else if (key == "effector") {
+            // the sector effector of a door, a lift or a room over a room: tile 1, its type in lotag
+            r.tile = 1;
+            r.cstat |= CSTAT_INVISIBLE;
+            ok = w.field("effector type", &r.lotag);
+        }
         else {
             static const std::pair<const char *, int16_t> named[] = {
                 {"block", CSTAT_BLOCK},          {"translucent", CSTAT_TRANSLUCENT},

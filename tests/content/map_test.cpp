@@ -63,6 +63,7 @@ sector pillared
 end
 sprite 2000 128 tile 5
 sprite 300 300 tile 7 height 100
+sprite 1000 500 effector 20 hitag 4
 )";
 
 void expect_portals_point_back() {
@@ -113,7 +114,11 @@ TEST(MapCompiler, RampRisesAwayFromItsFirstWallAsDescribed) {
     // the pillar is not part of the sector; sprites land in theirs, on the floor unless told
     int16_t s = 2;
     EXPECT_EQ(eng_find_sector(2048, 512, &s), -1);
-    ASSERT_EQ(map.sprites.size(), 2u);
+    ASSERT_EQ(map.sprites.size(), 3u);
+    EXPECT_EQ(map.sprites[2].tile, 1);
+    EXPECT_EQ(map.sprites[2].lotag, 20);
+    EXPECT_EQ(map.sprites[2].hitag, 4);
+    EXPECT_EQ(map.sprites[2].sector, 1);
     EXPECT_EQ(map.sprites[0].sector, 2);
     EXPECT_EQ(map.sprites[0].z, -256 * 16);
     EXPECT_EQ(map.sprites[1].sector, 0);
