@@ -1,0 +1,108 @@
+// The running game draws the bundled first level from the player's eyes.
+// With QUORIN_VIEW_DUMP set the last frame is written there as a PPM picture.
+#include "screen/screen.h"
+
+#include "buildsource/sdl_driver.h"
+#include "level/level.h"
+#include "shell/shell.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <vector>
+#include <algorithm>
+#include <unistd.h>
+
+namespace {
+
+// the frame as it is shown: the input hook runs at the start of each page
+// flip, before the flip lays the permanent pictures over the next frame
+std::vector<uint8_t> shown;
+
+void capture_then_sample()
+{
+    shown.resize(size_t(eng_screen_width) * eng_screen_height);
+    for (int32_t y = 0; y < eng_screen_height; y++)
+        std::copy_n(eng_frame_ptr + eng_row_offsets[y], eng_screen_width,
+                    shown.data() + size_t(y) * eng_screen_width);
+    net_frame_hook();
+}
+
+uint8_t pixel(int32_t x, int32_t y) { return shown[size_t(y) * eng_screen_width + x]; }
+
+void write_ppm(const char *path)
+{
+    FILE *f = std::fopen(path, "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fprintf(f, "P6\n%d %d\n255\n", eng_screen_width, eng_screen_height);
+    for (int32_t y = 0; y < eng_screen_height; y++)
+        for (int32_t x = 0; x < eng_screen_width; x++) {
+            const uint8_t *c = &eng_palette_sent[pixel(x, y) * 4];
+            // six-bit values; the driver widens them to eight
+            uint8_t rgb[3] = {uint8_t(c[2] * 255 / 63), uint8_t(c[1] * 255 / 63),
+                              uint8_t(c[0] * 255 / 63)};
+            std::fwrite(rgb, 1, 3, f);
+        }
+    std::fclose(f);
+}
+
+// distinct colours in rows y1..y2 of the 3-D window
+size_t colours_in(int32_t y1, int32_t y2)
+{
+    std::set<uint8_t> seen;
+    for (int32_t y = y1; y <= y2; y++)
+        for (int32_t x = eng_window_x1; x <= eng_window_x2; x++)
+            seen.insert(pixel(x, y));
+    return seen.size();
+}
+
+TEST(ViewGameTest, FirstLevelIsDrawnFromThePlayersEyes)
+{
+    const char *env = std::getenv("QUORIN_CONTENT_DIR");
+    std::filesystem::path content = env ? env : "";
+    if (!std::filesystem::exists(content / "vask3d.grp"))
+        GTEST_SKIP() << "no built content";
+    const char *dump = std::getenv("QUORIN_VIEW_DUMP");
+    std::string dump_path = dump ? std::filesystem::absolute(dump).string() : "";
+    ASSERT_EQ(chdir(content.c_str()), 0);
+    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
+    launcher_choice = LauncherChoice{1, 0, 0, 320, 200};
+    ::testing::internal::CaptureStdout();
+    game_main_prepare(0, nullptr);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(game_outer_pass(), 1);
+    sdl_remove_ticker();
+
+    eng_frame_hook = capture_then_sample;
+    game_clock.store(0);
+    int32_t drawn_before = eng_frames_shown;
+    for (int f = 0; f < 8; f++) {
+        game_clock.fetch_add(4);
+        ASSERT_EQ(game_frame(), FRAME_NEXT);
+    }
+    EXPECT_GT(eng_frames_shown, drawn_before);
+    ASSERT_NE(eng_frame_ptr, nullptr);
+    // the default screen size leaves the status bar's rows below the window
+    EXPECT_EQ(eng_window_y2, 165);
+    const PlayerState &p = players[my_player];
+    ASSERT_GE(p.sector, 0);
+    EXPECT_EQ(eng_visibility, p.visibility);
+
+    // walls, floor and ceiling: the upper and lower halves of the view differ
+    int32_t mid = (eng_window_y1 + eng_window_y2) / 2;
+    EXPECT_GE(colours_in(eng_window_y1, eng_window_y2), 4u);
+    EXPECT_GE(colours_in(eng_window_y1, eng_window_y1 + 10), 1u);
+    bool halves_differ = false;
+    for (int32_t x = eng_window_x1; x <= eng_window_x2 && !halves_differ; x++)
+        halves_differ = pixel(x, eng_window_y1 + 2) != pixel(x, eng_window_y2 - 2);
+    EXPECT_TRUE(halves_differ) << "row " << mid;
+    if (!dump_path.empty())
+        write_ppm(dump_path.c_str());
+    eng_frame_hook = net_frame_hook;
+}
+
+}  // namespace
