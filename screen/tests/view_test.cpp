@@ -64,6 +64,19 @@ TEST_F(ViewTest, ViewpointTable)
              effector_camera_sprite = s;
          },
          32768, {300, 400, -3072, 0, -100, 0}},
+        {"several machines: the local player's predicted place",
+         [](ViewTest &) {
+             connection_count = 2;
+             predict_prev_x = 0;
+             predict_x = 2048;
+             predict_prev_y = predict_y = 64;
+             predict_prev_z = predict_z = -2048;
+             predict_prev_angle = predict_angle = 300;
+             predict_prev_horizon = predict_horizon = 90;
+             predict_prev_horizon_offset = predict_horizon_offset = 5;
+             predict_sector = 0;
+         },
+         32768, {1024, 64, -2048, 300, 95, 0}},
         {"no sector, no view",
          [](ViewTest &) { players[0].sector = -1; }, 65536, {}},
         {"full map, no view", [](ViewTest &) { map_mode = 2; }, 65536, {}},
@@ -108,6 +121,27 @@ TEST_F(ViewTest, ViewpointTable)
         scene_render_player(0, c.fraction);
         EXPECT_EQ(last_world(), c.world) << c.name;
     }
+}
+
+TEST_F(ViewTest, CameraViewIsDrawnIntoItsPicture)
+{
+    uint8_t pixels[64 * 64];
+    tile_pixels[500] = pixels;
+    tile_size_x[500] = tile_size_y[500] = 64;
+    int16_t c = add_effector(0, STAT_STATIC, 0, 0, 10, 20, 2100);
+    sprites[c].tile = 621;
+    sprites[c].z = -3000;
+    sprites[c].shade = -10;
+    game_render_camera_to_tile(c, 500);
+    std::vector<std::string> order;
+    for (const SceneCall &call : scene_calls)
+        order.push_back(call.what);
+    EXPECT_EQ(order, (std::vector<std::string>{"draw_into_tile", "render_world", "render_masked",
+                                               "restore_target"}));
+    EXPECT_EQ(scene_calls[0].args, (std::vector<int32_t>{500, 64, 64}));
+    EXPECT_EQ(scene_calls[1].args, (std::vector<int32_t>{10, 20, -3000, 52, 90, 0}));
+    EXPECT_EQ(drawing_mirror_or_camera, 0);
+    tile_pixels[500] = nullptr;
 }
 
 TEST_F(ViewTest, ViewingEffectorHorizonIsClampedInPlace)

@@ -99,6 +99,17 @@ TEST_F(InputLocalTest, MovementIsRotatedByThePlayersAngle)
     }
 }
 
+TEST_F(InputLocalTest, SeveralMachinesRotateByThePredictedAngle)
+{
+    connection_count = 2;
+    players[0].angle = 0;
+    predict_angle = 512;
+    PlayerInput in = tick({KEY_MOVE_FORWARD});
+    EXPECT_EQ(in.move_x, 0);
+    EXPECT_EQ(in.move_y, 1280);
+    connection_count = 1;
+}
+
 TEST_F(InputLocalTest, LastHeldWeaponKeyInTheFixedOrderWins)
 {
     struct Case {
