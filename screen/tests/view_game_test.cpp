@@ -1,4 +1,5 @@
-// The running game draws the bundled first level from the player's eyes.
+// The running game draws the bundled first level from the player's eyes, and
+// the cursor keys walk the player through it.
 // With QUORIN_VIEW_DUMP set the last frame is written there as a PPM picture.
 #include "screen/screen.h"
 
@@ -102,6 +103,26 @@ TEST(ViewGameTest, FirstLevelIsDrawnFromThePlayersEyes)
     EXPECT_TRUE(halves_differ) << "row " << mid;
     if (!dump_path.empty())
         write_ppm(dump_path.c_str());
+
+    // the cursor-up key walks the player forward, and the view follows
+    static uint8_t keys[SDLK_LAST];
+    keys[SDLK_UP] = 1;
+    const uint8_t *(*real_keys)() = kb_key_source;
+    kb_key_source = [] { return static_cast<const uint8_t *>(keys); };
+    int32_t x0 = p.x, y0 = p.y;
+    int16_t angle = p.angle;
+    std::vector<uint8_t> before = shown;
+    for (int f = 0; f < 25; f++) {
+        kb_poll_key_state(0, nullptr);
+        game_clock.fetch_add(4);
+        ASSERT_EQ(game_frame(), FRAME_NEXT);
+    }
+    keys[SDLK_UP] = 0;
+    kb_poll_key_state(0, nullptr);
+    int64_t along = int64_t(p.x - x0) * eng_cos(angle) + int64_t(p.y - y0) * eng_sin(angle);
+    EXPECT_GT(along, 0) << "moved " << p.x - x0 << ", " << p.y - y0;
+    EXPECT_NE(shown, before);
+    kb_key_source = real_keys;
     eng_frame_hook = net_frame_hook;
 }
 
