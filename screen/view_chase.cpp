@@ -56,7 +56,9 @@ void scene_chase_camera(int16_t player, int32_t *x, int32_t *y, int32_t *z, int1
     scene_find_sector_z(*x, *y, *z, sector);
     int16_t hit_sector, hit_wall, hit_sprite;
     int32_t hx, hy, hz;
-    eng_trace_hit(*x, *y, *z, *sector, nx, ny, nz, &hit_sector, &hit_wall, &hit_sprite, &hx, &hy,
+    // the engine's rays fall 64 * vz per unit of (vx, vy) length, so the ray
+    // that follows the camera's own path takes nz / 64
+    eng_trace_hit(*x, *y, *z, *sector, nx, ny, nz >> 6, &hit_sector, &hit_wall, &hit_sprite, &hx, &hy,
                   &hz, (1 << 24) + 64);
     if (*sector < 0) {
         if (body)

@@ -199,6 +199,20 @@ TEST_F(ChaseTest, AClockSetBackNeverPutsTheCameraInFront)
     EXPECT_EQ(camera_x(), 0);
 }
 
+TEST_F(ChaseTest, LookingDownTheRayFollowsTheCamerasOwnPath)
+{
+    // the path behind falls 3840 over 1024 units and stays above the floor,
+    // so nothing may pull the camera in
+    chase_distance = 65536;
+    chase_clock = game_clock.load();
+    int32_t x = 2048, y = 0, z = -4096;
+    int16_t sector = 0;
+    scene_chase_camera(0, &x, &y, &z, &sector, 0, 130);
+    EXPECT_EQ(x, 1024);
+    EXPECT_EQ(z, -4096 + 30 * 128);
+    EXPECT_EQ(sector, 0);
+}
+
 TEST_F(ChaseTest, ChaseViewRendersFromBehindThePlayer)
 {
     chase_distance = 65536;
