@@ -58,15 +58,27 @@ bool actor_is_spent(int16_t sprite, int16_t status);
 
 // Calls visit(sprite) for every sprite of a status list. The successor is read
 // before the visit, so the visited sprite may be freed or moved to another
-// list; a sprite added to the walked list during the walk is not visited.
+// list; a sprite added to the walked list during the walk is not visited, and
+// one the visit frees or moves away is skipped, even the saved successor.
+struct ActorWalk {
+    enum : uint8_t { OUTSIDE, PENDING, VISITED };
+    int16_t status;
+    uint8_t state[ENG_MAX_SPRITES];
+    explicit ActorWalk(int16_t status);
+    int16_t first();
+    // the sprite to visit after i, whose successor was next before the visit
+    int16_t after(int16_t i, int16_t next);
+};
+
 template <typename Visit>
 void actor_walk_list(int16_t status, Visit visit)
 {
-    int16_t i = status_links.head[status];
-    while (i >= 0) {
+    ActorWalk walk(status);
+    for (int16_t i = walk.first(); i >= 0;) {
         int16_t next = status_links.next[i];
+        walk.state[i] = ActorWalk::VISITED;
         visit(i);
-        i = next;
+        i = walk.after(i, next);
     }
 }
 
@@ -175,3 +187,50 @@ void actor_spawn_glass_around_sprite(int16_t sprite, int32_t count);
 
 // steering: the angle of the longest free ray of n around the sprite
 int32_t actor_farthest_free_angle(int16_t sprite, int32_t steps);
+
+// ---------------------------------------------------------------------------
+// movement (move_clip.cpp, move_flags.cpp, move_steer.cpp, move_walk.cpp,
+// mover_active.cpp, mover_active_kinds.cpp)
+
+// The clipped move by (dx, dy, dz): free for effects and tiny enemies, else
+// the engine's sliding move at half the step, enemies held out of places they
+// may not go, and the vertical step kept between the record's floor and
+// ceiling. 0 free, HIT_SECTOR + sector held back, HIT_WALL + wall, HIT_SPRITE
+// + sprite; test classes with & HIT_KIND_MASK, the value is negative as int16.
+int16_t actor_move_with_collision(int16_t sprite, int32_t dx, int32_t dy, int32_t dz, int32_t clip_mask);
+// The sector the last clipped move reached, -1 when its end lies outside
+// every sector; the sprite then keeps its old sector.
+extern int16_t actor_move_sector;
+// along the sprite's angle by vel_x and vel_z; 1 when nothing was hit
+int32_t actor_move_forward(int16_t sprite, int32_t clip_mask);
+// One tick of gravity for spawning and the movers (the script's fall has
+// rules of its own). A sprite that reaches its floor lands in the same tick.
+void actor_fall(int16_t sprite);
+
+// the current actor's move record (t1), all zero for none
+struct MoveRecord;
+MoveRecord actor_move_record(int16_t sprite);
+void actor_steer(int32_t flags);                 // the current actor of the script run
+
+// The frame of every mover: false when the sprite was removed (size 0 or out
+// of the world), else its position is saved as prev_x, prev_y, prev_z.
+bool actor_begin_tick(int16_t sprite);
+// the script path of the active list, with the monster cheat
+void actor_run_script_path(int16_t sprite);
+// one burst piece around the spawner, into the effects list
+void actor_spawn_scrap(int16_t spawner);
+
+// small kinds of the active list; the bool ones return true to run the script
+void actor_tick_shootable_target(int16_t sprite);
+bool actor_tick_respawn_countdown(int16_t sprite);
+bool actor_tick_launched_rocket(int16_t sprite);
+bool actor_tick_scurrier(int16_t sprite);
+bool actor_tick_rolling_ball(int16_t sprite);
+bool actor_tick_burst_shell(int16_t sprite);
+void actor_tick_height_column(int16_t sprite);
+void actor_tick_sweeping_camera(int16_t sprite);
+// larger kinds of the active list, each with a mover of its own
+void actor_tick_clinger(int16_t sprite);
+void actor_tick_path_drone(int16_t sprite);
+void actor_tick_charge(int16_t sprite);
+void actor_tick_shock_core(int16_t sprite);

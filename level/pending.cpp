@@ -21,6 +21,9 @@ void sector_tick_wall_effects() {}
 void sector_actuate(int16_t sector, int16_t sprite) {}
 int32_t sector_is_near_operable(int16_t lotag) { return 0; }
 void sector_trigger_respawns(int16_t tag) {}
+void sector_activate_by_tag(int16_t tag, int16_t player) {}
+void sector_toggle_force_fields(int16_t sprite, int16_t tag) {}
+void sector_arm_master_switches(int16_t tag) {}
 int16_t game_find_nearest_other_player(int16_t player, int32_t *distance)
 {
     *distance = 2147483647;

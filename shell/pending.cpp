@@ -49,3 +49,5 @@ int32_t conveyor_push_x, conveyor_push_y;
 
 // the walk-through-walls cheat stays off until the cheats land
 uint8_t cheat_pass_walls;
+// the monster cheat stays off until the cheats land
+uint8_t monster_cheat_state;

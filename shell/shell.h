@@ -269,3 +269,5 @@ extern int16_t predict_sector;
 
 // walk-through-walls cheat
 extern uint8_t cheat_pass_walls;
+// monster cheat: 1 hides enemies and stops them, 2 shows them again, 0 and 3 nothing
+extern uint8_t monster_cheat_state;
