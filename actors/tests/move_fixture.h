@@ -85,6 +85,7 @@ protected:
         s.strength = 10;
         s.parent_sprite = i;
         ActorExtraRecord &a = actors[i];
+        a = ActorExtraRecord{};
         a.floor_z = 0;
         a.ceiling_z = -32768;
         a.stay_sector = -1;
