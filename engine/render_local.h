@@ -58,7 +58,8 @@ extern int16_t render_bottom[ENG_MAX_XDIM];
 
 void render_setup_view(int32_t x, int32_t y, int32_t z, int32_t angle, int32_t horizon);
 
-// pictures: pixels or null; loads on demand (never the view and thumbnail tiles)
+// pictures: pixels or null; loads on demand (never the view and thumbnail tiles),
+// null too when the load took the drawing target's pixels
 const uint8_t *render_tile_pixels(int32_t tile);
 inline bool render_tile_empty(int32_t tile)
 {

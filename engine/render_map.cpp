@@ -41,6 +41,8 @@ void eng_draw_overhead_map(int32_t x, int32_t y, int32_t zoom, int32_t angle)
             continue;
         const SectorRecord &sec = sectors[s];
         const uint8_t *pix = render_tile_pixels(sec.floor_tile);
+        if (render_state.target.pixels != t.pixels)
+            return;                       // the load evicted the tile drawn into
         if (!pix)
             continue;
         int32_t tw = tile_size_x[sec.floor_tile], th = tile_size_y[sec.floor_tile];

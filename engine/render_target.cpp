@@ -203,6 +203,9 @@ const uint8_t *render_tile_pixels(int32_t tile)
     if (!tile_pixels[tile] && tile != ENG_VIEW_TILE && tile != ENG_THUMB_TILE) {
         eng_fetch_tile(int16_t(tile));
         render_refresh_target();
+        // the load may have evicted the tile being drawn into: then nothing more is drawn
+        if (!render_draw.pixels)
+            return nullptr;
     }
     return tile_pixels[tile];
 }

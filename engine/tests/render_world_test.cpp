@@ -1,7 +1,11 @@
 // The world and masked passes, mirrors and tile targets on tiny worlds.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/eng_render.h"
 #include "engine/engine.h"
@@ -331,6 +335,98 @@ TEST_F(RenderTest, SquareTileRenderRotatesToTheScreenRender)
     eng_restore_target();
     EXPECT_EQ(eng_window_x2, 63);
     EXPECT_EQ(eng_window_y2, 47);
+}
+
+}  // namespace
+
+namespace {
+
+// A tile target whose lock lets the cache evict it may lose its block to a
+// picture that the same draw loads; the draw must then paint no more rather
+// than write through the lost target.
+TEST_F(RenderTest, LoadingAPictureThatEvictsTheTileTargetStopsTheDraw)
+{
+    char dir[] = "/tmp/quorin-render-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string art_name = std::string(dir) + "/tiles000.art";
+    // tiles 2 (the floor, 8 x 8) and 50 (a sprite, 16 x 32); the others empty
+    {
+        std::string art = "QART";
+        auto put = [&](uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; i++)
+                art += char((v >> (8 * i)) & 0xFF);
+        };
+        put(1, 4);
+        put(2, 4);
+        put(50, 4);
+        auto size_of = [](int32_t t, bool x) { return t == 2 ? 8 : t == 50 ? (x ? 16 : 32) : 0; };
+        for (int32_t t = 2; t <= 50; t++)
+            put(uint32_t(size_of(t, true)), 2);
+        for (int32_t t = 2; t <= 50; t++)
+            put(uint32_t(size_of(t, false)), 2);
+        for (int32_t t = 2; t <= 50; t++)
+            put(0, 4);
+        for (int32_t i = 0; i < 64; i++)
+            art += char(100 + i);
+        art += std::string(16 * 32, char(50));
+        FILE *f = std::fopen(art_name.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(art.data(), 1, art.size(), f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(eng_load_art(art_name.c_str()), 0);
+    box_room();
+    RenderScreen screen(64, 64);
+    eng_cache_init(4096);
+    auto evictable_target = [] {
+        tile_lock[100] = 1;
+        eng_cache_alloc(&tile_pixels[100], 64 * 64, &tile_lock[100]);
+        std::memset(tile_pixels[100], 0, 64 * 64);
+        eng_draw_into_tile(100, 64, 64);
+    };
+    // the floor is loaded while the flat planes are drawn
+    tile_pixels[2] = nullptr;
+    evictable_target();
+    eng_render_world(2048, 1000, -8192, 300, 100, 0);
+    EXPECT_EQ(tile_pixels[100], nullptr);
+    EXPECT_NE(tile_pixels[2], nullptr);
+    eng_restore_target();
+    // the sprite's picture is loaded by the masked pass
+    set_tile(2, 8, 8, FLOOR);
+    evictable_target();
+    eng_render_world(2048, 1000, -8192, 300, 100, 0);
+    visible_sprites[0] = SpriteRecord{};
+    visible_sprites[0].x = 2500;
+    visible_sprites[0].y = 1800;
+    visible_sprites[0].tile = 50;
+    visible_sprites[0].size_x = visible_sprites[0].size_y = 200;
+    visible_sprite_count = 1;
+    eng_render_masked();
+    EXPECT_EQ(tile_pixels[100], nullptr);
+    EXPECT_NE(tile_pixels[50], nullptr);
+    eng_restore_target();
+    // the overhead map loads the floor of the first of two seen sectors
+    RenderWorld two;
+    two.add({rbox(0, 0, 4096, 4096)}, 0, -16384);
+    two.add({rbox(4096, 0, 8192, 4096)}, 0, -16384);
+    two.build();
+    sectors[1].floor_tile = 3;
+    tile_pixels[2] = nullptr;
+    seen_sectors[0] = 3;
+    evictable_target();
+    eng_draw_overhead_map(4096, 2048, 128, 0);
+    seen_sectors[0] = 0;
+    EXPECT_EQ(tile_pixels[100], nullptr);
+    ASSERT_NE(tile_pixels[2], nullptr);
+    for (int32_t i = 0; i < 64; i++)
+        ASSERT_EQ(tile_pixels[2][i], 100 + i) << "the map drew into the floor's new block";
+    eng_restore_target();
+    for (uint8_t p : screen.pixels)
+        ASSERT_EQ(p, 0);
+    std::remove(art_name.c_str());
+    rmdir(dir);
+    eng_load_art("missing000.art");   // no art: every tile back to none
+    eng_cache_init(1 << 20);
 }
 
 }  // namespace
