@@ -21,7 +21,8 @@ protected:
     {
         for (const CommandRow &r : rows) {
             SetUp();
-            compile(r.code, "", r.tile);
+            // killit keeps the move after the script out of the picture
+            compile(std::string(r.code) + " killit", "", r.tile);
             int16_t i = make_actor(r.tile);
             r.setup(i);
             run(i);
@@ -49,7 +50,7 @@ TEST_F(InterpCommandTest, ActorFieldsAndAnimationWords)
         {"resetcount", [](int16_t i) { actors[i].t[0] = 9; }, [](int16_t i) { EXPECT_EQ(actors[i].t[0], 0); }},
         {"resetactioncount", [](int16_t i) { actors[i].t[2] = 9; },
          [](int16_t i) { EXPECT_EQ(actors[i].t[2], 0); }},
-        {"sleeptime 300", [](int16_t) {}, [](int16_t i) { EXPECT_EQ(actors[i].sleep_ticks, 299); }},
+        {"sleeptime 300", [](int16_t) {}, [](int16_t i) { EXPECT_EQ(actors[i].sleep_ticks, 300); }},
         {"strength 70000", [](int16_t) {}, [](int16_t i) { EXPECT_EQ(sprites[i].strength, 4464); }},
         {"addstrength -15", [](int16_t) {}, [](int16_t i) { EXPECT_EQ(sprites[i].strength, -5); }},
         {"cstat 257", [](int16_t) {}, [](int16_t i) { EXPECT_EQ(sprites[i].cstat, 257); }},
@@ -109,20 +110,27 @@ TEST_F(InterpCommandTest, ActorFieldsAndAnimationWords)
          [&](int16_t i) {
              EXPECT_EQ(p.stomp_ticks, 1);
              EXPECT_EQ(p.weapon_switch, -1);
-             EXPECT_EQ(p.stomp_target, i);
          }},
         {"pstomp", [&](int16_t) { sprites[p.sprite].size_x = 39; },
          [&](int16_t) { EXPECT_EQ(p.stomp_ticks, 0); }},
         // numbers from the script or sprite fields that would index a table
         {"tossweapon mikesnd quote 5000 sound 450 soundonce -1 stopsound 9999 globalsound 450",
-         [](int16_t i) { sprites[i].vel_y = -7; }, [](int16_t i) { EXPECT_FALSE(sprites[i].status == ENG_FREE_LIST); }},
+         [](int16_t i) { sprites[i].vel_y = -7; }, [](int16_t i) { EXPECT_EQ(sprites[i].strength, 10); }},
     });
+}
+
+TEST_F(InterpCommandTest, StompTakesTheActorAsTarget)
+{
+    compile("pstomp");
+    int16_t i = make_actor();
+    run(i);
+    EXPECT_EQ(players[0].stomp_target, i);
 }
 
 TEST_F(InterpCommandTest, AiAndMoveSetTheirWordsAndTakeARandomAngleOnAsk)
 {
     const std::string before = "action AWALK 0 4 5 1 12\nmove MWALK 80 10\nai AIWALK AWALK MWALK 9\n";
-    compile("ai AIWALK", before);
+    compile("ai AIWALK killit", before);
     int16_t i = make_actor();
     for (int k : {0, 1, 2, 3})
         actors[i].t[k] = 5;
@@ -138,7 +146,7 @@ TEST_F(InterpCommandTest, AiAndMoveSetTheirWordsAndTakeARandomAngleOnAsk)
     EXPECT_EQ(sprites[i].angle, 0xF234 & 2047);
 
     SetUp();
-    compile("move MWALK 65537", before);
+    compile("move MWALK 65537 killit", before);
     i = make_actor();
     actors[i].t[0] = actors[i].t[2] = 5;
     sprites[i].angle = 77;
