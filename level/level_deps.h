@@ -26,9 +26,5 @@ void music_start_song(const char *name);
 extern int16_t skill_voice_sound;       // the skill menu's voice, -1 none
 int8_t sound_lock_byte(int16_t sound);
 
-// actor physics
-int32_t actor_move_forward(int16_t sprite, int32_t clip_mask);
-void actor_fall(int16_t sprite);
-
 // tile-font text with a palette
 int32_t hud_text_big_pal(int32_t x, int32_t y, const char *text, int32_t shade, int32_t palette);
