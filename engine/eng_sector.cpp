@@ -87,9 +87,10 @@ int32_t eng_point_in_sector(int32_t x, int32_t y, int16_t s)
         bool above_a = a.y > y, above_b = b.y > y;
         if (above_a == above_b)
             continue;
-        // x < a.x + (y - a.y)(b.x - a.x)/(b.y - a.y), without the division
-        int64_t lhs = (int64_t(x) - a.x) * (int64_t(b.y) - a.y);
-        int64_t rhs = (int64_t(y) - a.y) * (int64_t(b.x) - a.x);
+        // x < a.x + (y - a.y)(b.x - a.x)/(b.y - a.y), without the division;
+        // differences of 32-bit coordinates take 33 bits, their products 66
+        __int128 lhs = __int128(int64_t(x) - a.x) * (int64_t(b.y) - a.y);
+        __int128 rhs = __int128(int64_t(y) - a.y) * (int64_t(b.x) - a.x);
         if (b.y > a.y ? lhs < rhs : lhs > rhs)
             crossings++;
     }
@@ -250,7 +251,7 @@ int32_t eng_box_touches_wall(int32_t x, int32_t y, int32_t half_size, int16_t wa
     // the segment's line must pass between the box corners
     int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
     auto side = [&](int64_t px, int64_t py) {
-        int64_t c = dx * (py - a.y) - dy * (px - a.x);
+        __int128 c = clip_cross(dx, dy, px - a.x, py - a.y);
         return (c > 0) - (c < 0);
     };
     int s1 = side(x1, y1), s2 = side(x2, y1), s3 = side(x1, y2), s4 = side(x2, y2);

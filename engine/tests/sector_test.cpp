@@ -149,3 +149,23 @@ TEST(EngineSectors, MovableOffsetsIntoTheWorld)
     EXPECT_FALSE(eng_is_movable_offset(-4));
     EXPECT_FALSE(eng_is_movable_offset(int64_t(sizeof eng_world)));
 }
+
+// coordinates at the ends of the 32-bit range: differences need 33 bits and
+// their products more than 64
+TEST(EngineSectors, FarFlungCoordinatesKeepExactAnswers)
+{
+    constexpr int32_t lo = INT32_MIN, hi = INT32_MAX;
+    WorldBuilder b;
+    // a right triangle whose long side runs along x + y = -1
+    b.add({{{lo + 2, lo + 2}, {hi - 2, lo + 2}, {lo + 2, hi - 2}}});
+    b.build();
+    const struct { int32_t x, y, inside; } cases[] = {
+        {0, -10, 1}, {10, 10, 0}, {lo + 3, lo + 3, 1}, {lo + 3, hi - 5, 1}, {hi, 0, 0}, {lo, lo, 0},
+    };
+    for (auto c : cases)
+        EXPECT_EQ(eng_point_in_sector(c.x, c.y, 0), c.inside) << c.x << "," << c.y;
+    int16_t diagonal = int16_t(sectors[0].first_wall + 1);
+    EXPECT_EQ(eng_box_touches_wall(0, 0, 4, diagonal), 1);
+    EXPECT_EQ(eng_box_touches_wall(1000, 1000, 4, diagonal), 0);
+    EXPECT_EQ(eng_box_touches_wall(-1000, -1000, 4, diagonal), 0);
+}
