@@ -213,6 +213,56 @@ TEST_F(InterpTest, AShotFromCloseByIsAlwaysClear)
     EXPECT_EQ(sprites[i].angle, angle);
 }
 
+TEST_F(InterpTest, ShootingRaysLookForRoomAndForOwnKind)
+{
+    struct Row {
+        const char *what;
+        int16_t tile;
+        uint8_t size_x;
+        int32_t y, distance;
+        bool want;
+    } rows[] = {
+        {"open room", TEST_TILE, 32, 6192, 4096, true},
+        {"a wall close ahead", TEST_TILE, 32, 7800, 4096, false},
+        {"a wall close ahead, the player closer still", TEST_TILE, 32, 7800, 1024, true},
+        {"a big enemy wants more room", ENEMY_TILE, 57, 6192, 4096, false},
+        {"a small enemy does not", ENEMY_TILE, 56, 6192, 4096, true},
+    };
+    for (const Row &r : rows) {
+        SetUp();
+        compile("ifcanshoottarget strength 77 else strength 55 killit", "", r.tile);
+        int16_t i = make_actor(r.tile);
+        sprites[i].y = r.y;
+        sprites[i].size_x = r.size_x;
+        sprites[i].angle = 512;   // south, toward the wall at y 8192
+        run(i, r.distance);
+        EXPECT_EQ(sprites[i].strength, r.want ? 77 : 55) << r.what;
+        EXPECT_EQ(sprites[i].angle, 512) << r.what;
+    }
+}
+
+TEST_F(InterpTest, AShotWouldMeetOneOfItsOwnKind)
+{
+    const int16_t width = tile_size_x[TEST_TILE], height = tile_size_y[TEST_TILE];
+    tile_size_x[TEST_TILE] = tile_size_y[TEST_TILE] = 64;
+    for (int16_t other : {TEST_TILE, int16_t(TEST_TILE + 1)}) {
+        SetUp();
+        compile("ifcanshoottarget strength 77 else strength 55 killit");
+        int16_t i = make_actor();
+        sprites[i].y = 2048;
+        sprites[i].z = -2048;   // a ray at this height meets the other sprite
+        sprites[i].angle = 512;
+        int16_t friend_ = make_actor(other);
+        sprites[friend_].y = 4096;
+        sprites[friend_].cstat = CSTAT_HITSCAN;
+        tile_size_x[TEST_TILE + 1] = tile_size_y[TEST_TILE + 1] = 64;
+        run(i);
+        EXPECT_EQ(sprites[i].strength, other == TEST_TILE ? 55 : 77) << other;
+    }
+    tile_size_x[TEST_TILE] = width;
+    tile_size_y[TEST_TILE] = height;
+}
+
 TEST_F(InterpTest, GotWeaponOnceKeepsItsListInMatchesOnly)
 {
     compile("ifgotweaponce 1 strength 77 else strength 55");
