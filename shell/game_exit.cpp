@@ -3,6 +3,7 @@
 #include "player/player.h"
 #include "frontend/frontend.h"
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 // The text screen's line-drawing characters in their nearest plain form;
@@ -46,9 +47,20 @@ void game_show_end_screen()
     }
 }
 
+// Fatal texts that begin with a blank, as a normal quit does; they still end
+// with the failure code so that no failure is reported as success.
+static const char *const exit_blank_failures[] = {
+    " Too many sprites spawned.",
+};
+
 int game_exit_code(const char *message)
 {
-    return message && message[0] != '\0' && message[0] != ' ' ? 1 : 0;
+    if (!message || message[0] == '\0')
+        return 0;
+    for (const char *failure : exit_blank_failures)
+        if (std::strcmp(message, failure) == 0)
+            return 1;
+    return message[0] != ' ' ? 1 : 0;
 }
 
 void game_leave(const char *message)

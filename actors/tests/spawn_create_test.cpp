@@ -108,7 +108,7 @@ TEST_F(CreateTest, AFullSpriteTableEndsTheGame)
             for (int k = 0; k < ENG_MAX_SPRITES; k++)
                 actor_create(room, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, parent, 0);
         },
-        0, " Too many sprites spawned.");
+        1, " Too many sprites spawned.");
     EXPECT_LEAVES(actor_create(-1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, -1, 0), 1,
                   "\nSprite made outside every sector.");
 }
