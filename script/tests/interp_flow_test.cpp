@@ -40,6 +40,7 @@ TEST_F(InterpTest, BreakAsThenStatementEndsTheRunButTheActorStillSleepsDown)
     run(i);
     EXPECT_EQ(sprites[i].strength, 10);
     EXPECT_EQ(actors[i].sleep_ticks, 4);
+    EXPECT_EQ(actors[i].t[0], 1);   // the move after the script counts t0
 }
 
 TEST_F(InterpTest, KillitInsideAStateInsideABlockFreesTheActorAndClearsTheStomp)
@@ -51,6 +52,7 @@ TEST_F(InterpTest, KillitInsideAStateInsideABlockFreesTheActorAndClearsTheStomp)
     run(i);
     EXPECT_TRUE(freed(i));
     EXPECT_EQ(actors[i].sleep_ticks, 3);
+    EXPECT_EQ(actors[i].t[0], 0);   // not moved
     EXPECT_EQ(players[0].stomp_target, -1);
 }
 
@@ -139,6 +141,7 @@ TEST_F(InterpTest, AStopFromAddammoKeepsTheActorAndRunsAgainNextTick)
     EXPECT_FALSE(freed(i));
     EXPECT_EQ(sprites[i].strength, 12);
     EXPECT_EQ(actors[i].sleep_ticks, 3);
+    EXPECT_EQ(actors[i].t[0], 2);
 }
 
 TEST_F(InterpTest, ActionTiming)
