@@ -212,8 +212,9 @@ struct MoveRecord;
 MoveRecord actor_move_record(int16_t sprite);
 void actor_steer(int32_t flags);                 // the current actor of the script run
 
-// The frame of every mover: false when the sprite was removed (size 0 or out
-// of the world), else its position is saved as prev_x, prev_y, prev_z.
+// The frame of every mover after reading the successor: false when the
+// sprite was removed by its list's removal test, else its position is saved
+// as prev_x, prev_y, prev_z before anything moves it.
 bool actor_begin_tick(int16_t sprite);
 // the script path of the active list, with the monster cheat
 void actor_run_script_path(int16_t sprite);

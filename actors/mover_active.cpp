@@ -25,7 +25,7 @@ void actor_spawn_scrap(int16_t spawner)
 bool actor_begin_tick(int16_t i)
 {
     const SpriteRecord &s = sprites[i];
-    if (s.size_x == 0 || s.sector < 0 || s.sector >= ENG_MAX_SECTORS) {
+    if (actor_is_spent(i, s.status)) {
         eng_free_sprite(i);
         return false;
     }

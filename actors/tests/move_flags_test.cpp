@@ -254,4 +254,41 @@ TEST_F(MoveFlagsTest, SeekingWalksTowardThePlayerAroundAPillar)
     EXPECT_LT(end, start / 2);
 }
 
+TEST_F(MoveFlagsTest, WalkersFollowStepsAndFallOffLedgesOntoTheFloor)
+{
+    struct Case {
+        const char *what;
+        int32_t floors[3];
+    };
+    const Case cases[] = {
+        {"down a step and off a ledge", {0, 1024, 9216}},
+        {"up two steps", {0, -768, -1536}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WorldBuilder world;
+        for (int k = 0; k < 3; k++)
+            world.add({box(k * 4096, 0, (k + 1) * 4096, 4096)}, c.floors[k], -32768);
+        build(world);
+        int16_t i = actor(ENEMY, 1000, 2048);
+        sprites[i].z = -256;
+        sprites[i].angle = 0;
+        sprites[i].vel_x = 200;
+        give_move(i, 200, 0, 0x0002);
+        // a step up is climbed by the fall of the tick after the move onto it
+        // 100 a tick on average: into the last room, short of its far wall
+        for (int tick = 0; tick < 100; tick++) {
+            move_after_script(i);
+            actor_fall(i);
+            const SpriteRecord &s = sprites[i];
+            ASSERT_GE(s.sector, 0);
+            ASSERT_LE(s.z, eng_floor_z_at(s.sector, s.x, s.y)) << "below the floor at tick " << tick;
+        }
+        actor_fall(i);
+        EXPECT_EQ(sprites[i].sector, 2);
+        EXPECT_EQ(sprites[i].z, c.floors[2] - 256);
+        EXPECT_EQ(sprites[i].vel_z, 0);
+    }
+}
+
 } // namespace
