@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
+#include "tools/content.h"
 
 namespace {
 
@@ -52,31 +52,16 @@ int main()
     CPU_ZERO(&one);
     CPU_SET(sched_getcpu() >= 0 ? sched_getcpu() : 0, &one);
     sched_setaffinity(0, sizeof one, &one);
-    std::string dir = content_dir();
-    if (chdir(dir.c_str()) != 0) {
-        std::fprintf(stderr, "bench_render: no content folder %s\n", dir.c_str());
+    if (!cnt_engine_load_content("bench_render", content_dir()))
         return 1;
-    }
-    eng_cache_init(64 << 20);
-    eng_group_open("vask3d.grp");
-    eng_init();
-    if (eng_load_art("tiles000.art") != 0) {
-        std::fprintf(stderr, "bench_render: no tile art\n");
-        return 1;
-    }
     const char *maps[] = {"E1L1.MAP", "E1L2.MAP"};
     const int32_t sizes[][2] = {{320, 200}, {640, 480}, {800, 600}};
     eng_visibility = 512;
     std::vector<double> medians;
     for (const auto &size : sizes) {
         int32_t w = size[0], h = size[1];
-        std::vector<uint8_t> frame(size_t(w) * h);
-        eng_frame_ptr = frame.data();
-        eng_screen_width = w;
-        eng_screen_height = h;
-        eng_bytes_per_line = w;
-        eng_set_window(0, 0, w - 1, h - 1);
-        eng_set_zoom_aspect(65536, eng_natural_aspect(w, h));
+        std::vector<uint8_t> frame;
+        cnt_engine_screen(&frame, w, h);
         std::vector<double> runs;
         for (int32_t run = 0; run < 7; run++) {
             double total = 0.0;

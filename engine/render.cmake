@@ -13,11 +13,14 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/render_fixture.cpp)
     ${CMAKE_CURRENT_LIST_DIR}/tests/render_world_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/render_2d_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/render_content_test.cpp)
+  target_link_libraries(render_tests PRIVATE quorin_content)
 endif()
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/tools/engview.cpp)
   quorin_tool(engview ${CMAKE_SOURCE_DIR}/tools/engview.cpp)
+  target_link_libraries(engview PRIVATE quorin_content)
 endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/bench/bench_render.cpp)
   quorin_bench(bench_render ${CMAKE_SOURCE_DIR}/bench/bench_render.cpp)
+  target_link_libraries(bench_render PRIVATE quorin_content)
 endif()

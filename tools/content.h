@@ -183,6 +183,18 @@ void snd_make_midi(const std::string &name, std::vector<uint8_t> *bytes);
 bool cnt_make_text_screen(const std::string &path, std::vector<uint8_t> *bytes, std::string *error);
 
 // ---------------------------------------------------------------------------
+// the engine over the built content (engview, the renderer's benchmark and tests)
+
+// chdir to dir, then the cache, the group file, tables, palette and art;
+// false after a message that names who
+bool cnt_engine_load_content(const char *who, const std::string &dir);
+// the engine's screen is frame, width x height, its window the whole picture
+void cnt_engine_screen(std::vector<uint8_t> *frame, int32_t width, int32_t height);
+// the view as the game draws it: the nearest mirror first when one showed
+void cnt_engine_draw_view(int32_t x, int32_t y, int32_t z, int32_t angle, int32_t horizon,
+                          int32_t sector);
+
+// ---------------------------------------------------------------------------
 // the tools' command lines
 
 struct CntToolSpec {

@@ -10,39 +10,12 @@
 #include "engine/eng_render.h"
 #include "engine/engine.h"
 #include "engine/tests/render_fixture.h"
+#include "tools/content.h"
 
 namespace {
 
 int32_t hook_calls;
 void count_hook() { hook_calls++; }
-
-constexpr int32_t MIRROR = 560;
-
-// the view as the game draws it: the nearest mirror first when one showed
-void draw_view(int32_t x, int32_t y, int32_t z, int32_t angle, int32_t sector)
-{
-    drawn_tiles[MIRROR >> 3] = 0;
-    eng_render_world(x, y, z, angle, 100, sector);
-    int32_t best = -1, best_d = 0;
-    for (int32_t w = 0; w < num_walls; w++)
-        if (walls[w].over_tile == MIRROR && (walls[w].flags & WALL_ONE_WAY) && walls[w].other_sector >= 0) {
-            int32_t d = std::abs(walls[w].x - x) + std::abs(walls[w].y - y);
-            if (best < 0 || d < best_d) {
-                best = w;
-                best_d = d;
-            }
-        }
-    if (best >= 0 && (drawn_tiles[MIRROR >> 3] & (1 << (MIRROR & 7)))) {
-        int32_t mx, my;
-        int16_t ma;
-        eng_mirror_begin(x, y, z, angle, 100, best, walls[best].other_sector, &mx, &my, &ma);
-        eng_render_world(mx, my, z, ma, 100, walls[best].other_sector + ENG_MIRROR_SECTOR_FLAG);
-        eng_render_masked();
-        eng_mirror_finish();
-        eng_render_world(x, y, z, angle, 100, sector);
-    }
-    eng_render_masked();
-}
 
 TEST(RenderContentTest, BundledLevelsDrawFromTheirStarts)
 {
@@ -50,11 +23,7 @@ TEST(RenderContentTest, BundledLevelsDrawFromTheirStarts)
     if (!dir || !std::filesystem::exists(std::string(dir) + "/vask3d.grp"))
         GTEST_SKIP() << "no built content";
     std::string old = std::filesystem::current_path().string();
-    ASSERT_EQ(chdir(dir), 0);
-    eng_cache_init(64 << 20);
-    eng_group_open("vask3d.grp");
-    eng_init();
-    ASSERT_EQ(eng_load_art("tiles000.art"), 0);
+    ASSERT_TRUE(cnt_engine_load_content("render_tests", dir));
     RenderScreen screen(320, 200);
     eng_shade_levels = 1;
     eng_load_palette("palette.dat");
@@ -67,7 +36,7 @@ TEST(RenderContentTest, BundledLevelsDrawFromTheirStarts)
         for (int32_t turn = 0; turn < 2048; turn += 512) {
             screen.clear(255);
             hook_calls = 0;
-            draw_view(x, y, z, angle + turn, sector);
+            cnt_engine_draw_view(x, y, z, angle + turn, 100, sector);
             EXPECT_GT(hook_calls, 1);
             // every pixel of the window is painted by something
             int32_t unpainted = 0;
