@@ -211,4 +211,30 @@ TEST_F(MoveActiveTest, SmallKindsOfTheActiveList)
     EXPECT_EQ(sprites[ball2].status, ENG_FREE_LIST);
 }
 
+TEST_F(MoveActiveTest, ABurstShellThrowsItsChildrenOnce)
+{
+    rooms(1);
+    int16_t shell = actor(2590, 4000, 4000);
+    sprites[shell].z = -8000;
+    actor_tick_active();
+    std::vector<int16_t> children;
+    for (int16_t j = 0; j < ENG_MAX_SPRITES; j++)
+        if (j != shell && sprites[j].status != ENG_FREE_LIST && sprites[j].tile == 2590)
+            children.push_back(j);
+    ASSERT_EQ(children.size(), 128u);
+    int rising = 0;
+    for (int16_t j : children) {
+        EXPECT_EQ(sprites[j].parent_sprite, shell);
+        EXPECT_EQ(sprites[j].cstat, 0x181);
+        EXPECT_EQ(sprites[j].angle % 128, 0);
+        rising += sprites[j].vel_z < 0;
+    }
+    EXPECT_EQ(rising, 3 * 16);              // elevations 1152, 1280 and 1408 point up
+    actor_tick_active();
+    int count = 0;
+    for (int16_t j = 0; j < ENG_MAX_SPRITES; j++)
+        count += sprites[j].status != ENG_FREE_LIST && sprites[j].tile == 2590;
+    EXPECT_EQ(count, 129);
+}
+
 } // namespace
