@@ -269,3 +269,19 @@ void eng_file_close(int32_t handle)
         close(handles[handle].fd);
     handles[handle] = FileHandle{};
 }
+
+bool eng_file_read_whole(const char *name, std::vector<uint8_t> *data)
+{
+    data->clear();
+    int32_t h = eng_file_open(name, 0);
+    if (h < 0)
+        return false;
+    int32_t len = eng_file_length(h);
+    if (len > 0) {
+        data->resize(size_t(len));
+        if (eng_file_read(h, data->data(), len) != len)
+            data->clear();
+    }
+    eng_file_close(h);
+    return true;
+}

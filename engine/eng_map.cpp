@@ -118,17 +118,9 @@ int32_t eng_load_map(const char *name, int32_t *x, int32_t *y, int32_t *z, int16
                      int16_t *sector)
 {
     eng_call_frame_hook();
-    int32_t h = eng_file_open(name, 0);
-    if (h < 0)
-        return -1;
     std::vector<uint8_t> data;
-    int32_t len = eng_file_length(h);
-    if (len > 0) {
-        data.resize(size_t(len));
-        if (eng_file_read(h, data.data(), len) != len)
-            data.clear();
-    }
-    eng_file_close(h);
+    if (!eng_file_read_whole(name, &data))
+        return -1;
     eng_call_frame_hook();
     MapData m;
     if (const char *problem = parse(data, m)) {

@@ -17,23 +17,6 @@ namespace {
 
 constexpr int32_t TABLES_SIZE = 8 + 2048 * 2 + 2049 * 2 + 256 * 8 + 256 * 6;
 
-// the whole file, or empty when missing
-std::vector<uint8_t> read_whole(const char *name)
-{
-    std::vector<uint8_t> data;
-    int32_t h = eng_file_open(name, 0);
-    if (h < 0)
-        return data;
-    int32_t len = eng_file_length(h);
-    if (len > 0) {
-        data.resize(size_t(len));
-        if (eng_file_read(h, data.data(), len) != len)
-            data.clear();
-    }
-    eng_file_close(h);
-    return data;
-}
-
 uint8_t nearest_colour(int32_t r, int32_t g, int32_t b)
 {
     int32_t best = 0, best_d = INT32_MAX;
@@ -53,7 +36,8 @@ uint8_t nearest_colour(int32_t r, int32_t g, int32_t b)
 
 int32_t eng_load_palette(const char *name)
 {
-    std::vector<uint8_t> d = read_whole(name);
+    std::vector<uint8_t> d;
+    eng_file_read_whole(name, &d);
     if (d.size() < 778 || std::memcmp(d.data(), "QPAL", 4) != 0 || int32_t(eng_get_u32(&d[4])) != 1) {
         std::printf("Palette file %s is missing or damaged.\n", name);
         return -1;
@@ -78,7 +62,8 @@ int32_t eng_load_palette(const char *name)
 
 int32_t eng_load_tables(const char *name)
 {
-    std::vector<uint8_t> d = read_whole(name);
+    std::vector<uint8_t> d;
+    eng_file_read_whole(name, &d);
     if (d.size() != TABLES_SIZE || std::memcmp(d.data(), "QTAB", 4) != 0 || int32_t(eng_get_u32(&d[4])) != 1) {
         std::printf("Table file %s is missing or damaged.\n", name);
         return -1;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "engine/eng_screen.h"
 
@@ -341,6 +342,8 @@ int32_t eng_file_length(int32_t handle);
 int32_t eng_file_seek(int32_t handle, int32_t offset);  // from the start; 0, or -1
 int32_t eng_file_in_archive(int32_t handle);   // 1 for an archive member
 void eng_file_close(int32_t handle);
+// a whole file (mode 0): false when missing; data is left empty when the read falls short
+bool eng_file_read_whole(const char *name, std::vector<uint8_t> *data);
 
 // packed blocks: 0 / bytes read on success, -1 on failure (the buffer is then untouched)
 int32_t eng_write_compressed(const void *buffer, int32_t element_size, int32_t count, FILE *file);
