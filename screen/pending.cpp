@@ -8,8 +8,6 @@ int8_t help_page;
 void hud_draw_overlay(int32_t fraction) {}
 void game_palette_fade(int8_t red, int8_t green, int8_t blue, int8_t level) {}
 
-void hud_text_big(int32_t x, int32_t y, const char *text, int32_t shade, int32_t flags) {}
-
 int16_t message_ticks[4];
 int32_t message_y;
 int32_t message_target_y;
@@ -20,12 +18,8 @@ int8_t cache_readout_on;
 void diag_show_cache_locks() {}
 void net_show_sync_warnings() {}
 
-// level entry's view of the palette restore and tile-font text
+// level entry's view of the palette restore
 int8_t palette_restore_pending;
-int32_t hud_text_big_pal(int32_t x, int32_t y, const char *text, int32_t shade, int32_t palette)
-{
-    return x;
-}
 
 // the view's view of the overhead map's free scrolling and the visible-sprite
 // pass: the map stays on the player, the copies are drawn as the game holds them

@@ -105,8 +105,15 @@ extern int8_t help_page;                // 0 none, 1 or 2
 void hud_draw_overlay(int32_t fraction);
 void game_palette_fade(int8_t red, int8_t green, int8_t blue, int8_t level);
 
-// tile-font text
-void hud_text_big(int32_t x, int32_t y, const char *text, int32_t shade, int32_t flags);
+// tile-font text (font.cpp): one line in 320x200 units; each returns the x
+// after the line.  The big font is proportional and x 160 centres the line; the
+// small font is fixed-pitch upper case.  Flags go to the engine unchanged:
+// 26 plain, 27 and 59 fading.
+int32_t hud_text_big(int32_t x, int32_t y, const char *text, int32_t shade, int32_t flags);
+int32_t hud_text_big_pal(int32_t x, int32_t y, const char *text, int32_t shade, int32_t palette);
+int32_t hud_text_small(int32_t x, int32_t y, const char *text, int32_t palette, int32_t flags);
+int32_t hud_text_small_inplace(int32_t x, int32_t y, char *text, int32_t shade, int32_t palette,
+                               int32_t flags);   // upper-cases the caller's text
 
 // user messages and quotes
 struct PlayerState;
