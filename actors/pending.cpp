@@ -3,7 +3,6 @@
 #include "actors/actors.h"
 
 void actor_tick_player_dummies() {}
-void actor_tick_sleepers() {}
 void actor_tick_projectiles() {}
 void actor_tick_transporters() {}
 void actor_tick_player_bodies() {}

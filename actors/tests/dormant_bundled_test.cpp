@@ -1,0 +1,116 @@
+// The bundled first level in the running game: its trooper sleeps until the
+// player comes into view, then wakes and runs; a fixed-seed run repeats.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
+
+#include "actors/actors.h"
+#include "launcher/launcher.h"
+#include "level/level.h"
+#include "player/player.h"
+#include "script/script.h"
+#include "shell/shell.h"
+
+namespace {
+
+std::filesystem::path content_dir()
+{
+    if (const char *dir = std::getenv("QUORIN_CONTENT_DIR"))
+        return dir;
+    return std::filesystem::current_path() / "data";
+}
+
+PlayerState players_at_start[MAX_PLAYERS];
+
+struct TrooperRun {
+    std::vector<uint64_t> hashes;
+    int16_t trooper = -1;
+    int woke_at = -1;           // tick the trooper left the dormant list
+    int16_t woke_into = -1;     // and the list it went to
+};
+
+// The level entered afresh with the clocks and the seed fixed (a restart
+// keeps the last hit in a sprite's record, so the records start cleared as
+// at program start); the player then stands a room's width in front of the
+// level's trooper.
+TrooperRun run_near_trooper(uint32_t seed, int ticks)
+{
+    std::memset(actors, 0, sizeof(actors));
+    players[0].game_mode = MODE_RESTART_LEVEL;
+    level_load_and_start(players[0].game_mode);
+    std::memcpy(players, players_at_start, sizeof(players));
+    ticks_executed = tick_clock = 0;
+    tick_counter = 0;
+    std::memset(tick_input_queue, 0, sizeof(tick_input_queue));
+    std::memset(tick_inputs, 0, sizeof(tick_inputs));
+    random_seed = seed;
+
+    TrooperRun run;
+    int32_t trooper_tile = script_label_values[script_find_label("TROOPER")];
+    actor_walk_list(STAT_DORMANT, [&](int16_t i) {
+        if (sprites[i].tile == trooper_tile && run.trooper < 0)
+            run.trooper = i;
+    });
+    if (run.trooper < 0)
+        return run;
+    const SpriteRecord &t = sprites[run.trooper];
+    PlayerState &p = players[0];
+    p.x = t.x;
+    p.y = t.y;
+    for (int32_t away : {3072, 2048, 1024, 512}) {
+        int16_t sector = t.sector;
+        int32_t x = t.x + (eng_cos(t.angle) * away >> 14);
+        int32_t y = t.y + (eng_sin(t.angle) * away >> 14);
+        if (eng_find_sector(x, y, &sector) == t.sector) {
+            p.x = x;
+            p.y = y;
+            break;
+        }
+    }
+    eng_place_sprite(p.sprite, p.x, p.y, sprites[p.sprite].z);
+    p.sector = sprites[p.sprite].sector;
+    for (int tick = 1; tick <= ticks; tick++) {
+        game_tick();
+        run.hashes.push_back(game_state_hash());
+        if (run.woke_at < 0 && sprites[run.trooper].status != STAT_DORMANT) {
+            run.woke_at = tick;
+            run.woke_into = sprites[run.trooper].status;
+        }
+    }
+    return run;
+}
+
+// One test: the start-up runs once per process.
+TEST(DormantBundledTest, TheFirstLevelsTrooperWakesWhenThePlayerComesIntoView)
+{
+    std::filesystem::path dir = content_dir();
+    if (!std::filesystem::exists(dir / "vask3d.grp"))
+        GTEST_SKIP() << "no built content";
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
+    launcher_choice = LauncherChoice{1, 0, 0, 320, 200};
+    game_main_prepare(0, nullptr);
+    ASSERT_EQ(game_outer_pass(), 1);
+    sdl_remove_ticker();
+    players[0].game_mode = MODE_RESTART_LEVEL;
+    level_load_and_start(players[0].game_mode);
+    std::memcpy(players_at_start, players, sizeof(players));
+
+    TrooperRun first = run_near_trooper(4321, 300);
+    ASSERT_GE(first.trooper, 0) << "the first level holds a sleeping trooper";
+    ASSERT_GE(first.woke_at, 1) << "the trooper never woke";
+    EXPECT_LT(first.woke_at, 120);
+    EXPECT_EQ(first.woke_into, STAT_ACTIVE);
+
+    TrooperRun second = run_near_trooper(4321, 300);
+    EXPECT_EQ(second.woke_at, first.woke_at);
+    ASSERT_EQ(second.hashes.size(), first.hashes.size());
+    for (size_t k = 0; k < first.hashes.size(); k++)
+        ASSERT_EQ(second.hashes[k], first.hashes[k]) << "the runs part at tick " << k + 1;
+}
+
+} // namespace
