@@ -132,7 +132,10 @@ static void tick_sync_byte()
     uint8_t c = uint8_t(random_seed);
     for (int p = player_chain_head; p >= 0; p = player_chain_next[p]) {
         const PlayerState &s = players[p];
-        c = uint8_t(c + uint8_t(s.x + s.y + s.z + s.horizon + s.angle));
+        // summed as wrapping 32-bit values: far places must not overflow
+        uint32_t sum = uint32_t(s.x) + uint32_t(s.y) + uint32_t(s.z) + uint32_t(s.horizon) +
+                       uint32_t(s.angle);
+        c = uint8_t(c + uint8_t(sum));
     }
     sync_bytes[my_player][sync_head[my_player] & 255] = c;
     sync_head[my_player]++;

@@ -97,6 +97,33 @@ TEST_F(GameTickTest, UnpausedTickDrawsOneRandomNumber)
     EXPECT_EQ(tick_random, int16_t((12345u * 27584621u + 1u) >> 16));
 }
 
+// Every eighth tick of a game on several machines records a byte of the
+// seed and the players' places; far-flung places must add up as wrapping
+// 32-bit sums do, without overflowing.
+TEST_F(GameTickTest, SyncByteWrapsFarFlungPlaces)
+{
+    set_chain(2, 2);
+    random_seed = 0x1234567F;
+    players[0].x = INT32_MAX;
+    players[0].y = INT32_MAX;
+    players[0].z = INT32_MAX;
+    players[0].horizon = 100;
+    players[0].angle = 2047;
+    players[1].x = INT32_MIN;
+    players[1].y = -5;
+    ticks_executed = 6;                 // the eighth tick runs next
+    sync_head[0] = 0;
+    queue_ticks(0, 8);
+    queue_ticks(1, 8);
+    game_tick();
+    uint32_t first = 3u * uint32_t(INT32_MAX) + 100u + 2047u;
+    uint32_t second = uint32_t(INT32_MIN) - 5u;
+    uint8_t expected = uint8_t(0x7F + uint8_t(first) + uint8_t(second));
+    EXPECT_EQ(sync_head[0], 1);
+    EXPECT_EQ(sync_bytes[0][0], expected);
+    set_chain(1, 1);
+}
+
 TEST_F(GameTickTest, CopiesTheInputsOfTheTickFromTheQueue)
 {
     set_chain(2, 1);
