@@ -429,14 +429,19 @@ void eng_mirror_begin(int32_t x, int32_t y, int32_t z, int32_t angle, int32_t ho
         const WallRecord &a = walls[wall];
         const WallRecord &b = walls[a.next_point];
         int64_t wx = int64_t(b.x) - a.x, wy = int64_t(b.y) - a.y;
-        int64_t len2 = wx * wx + wy * wy;
-        if (len2 > 0) {
-            int64_t px = int64_t(x) - a.x, py = int64_t(y) - a.y;
+        if (wx != 0 || wy != 0) {
+            // differences take 33 bits, so their products are taken in doubles
+            double px = double(x) - a.x, py = double(y) - a.y;
+            double len2 = double(wx) * double(wx) + double(wy) * double(wy);
             // foot of the perpendicular, then as far again beyond it
-            double f = double(px * wx + py * wy) / double(len2);
-            double fx = a.x + f * wx, fy = a.y + f * wy;
+            double f = (px * double(wx) + py * double(wy)) / len2;
+            double fx = a.x + f * double(wx), fy = a.y + f * double(wy);
             mx = int32_t(std::lround(2.0 * fx - x));
             my = int32_t(std::lround(2.0 * fy - y));
+            while (wx != int32_t(wx) || wy != int32_t(wy)) {
+                wx /= 2;
+                wy /= 2;
+            }
             int32_t wall_angle = eng_angle_of(int32_t(wx), int32_t(wy));
             ma = (2 * wall_angle - angle) & 2047;
         }

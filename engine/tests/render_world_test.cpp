@@ -231,6 +231,26 @@ void draw_with_mirror(int16_t mirror, int16_t msector, int32_t x, int32_t y, int
     eng_render_masked();
 }
 
+// a mirror wall spanning the whole coordinate range: its length squared
+// takes 65 bits, and its direction does not fit 32
+TEST_F(RenderTest, MirrorAcrossAFarFlungWall)
+{
+    RenderWorld w;
+    w.add({rbox(INT32_MIN + 2, -4096, INT32_MAX - 2, 4096)}, 0, -16384);
+    w.build();
+    int16_t wall = sectors[0].first_wall;   // along y = -4096, toward +x
+    int32_t mx, my;
+    int16_t ma;
+    eng_mirror_begin(1000, 300, 0, 100, 100, wall, 0, &mx, &my, &ma);
+    EXPECT_EQ(mx, 1000);
+    EXPECT_EQ(my, -8492);
+    EXPECT_EQ(ma, (2048 - 100) & 2047);
+    int16_t side = int16_t(wall + 1);        // along x = INT32_MAX - 2, toward +y
+    eng_mirror_begin(INT32_MAX - 1000, 300, 0, 0, 100, side, 0, &mx, &my, &ma);
+    EXPECT_EQ(my, 300);
+    EXPECT_EQ(ma, 1024);
+}
+
 TEST_F(RenderTest, MirrorShowsTheRoomReflected)
 {
     int16_t msector;
