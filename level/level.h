@@ -163,3 +163,42 @@ int32_t game_sprite_dist2d(int16_t a, int16_t b);
 int32_t game_sprite_dist3d(int16_t a, int16_t b);
 // the nearest living player to a sprite
 int16_t game_find_nearest_player(int16_t sprite, int32_t *distance);
+
+// ---------------------------------------------------------------------------
+// sector mechanics (moving_values.cpp, sector_util.cpp, sector_actuate.cpp,
+// sector_switch.cpp, sector_player.cpp)
+
+// Heights and wall points on their way to a goal, stepped once a tick. Slots
+// 0..moving_count-1 are in use without gaps; no two move the same field.
+constexpr int MOVING_VALUE_SLOTS = 64;
+constexpr int MOVING_VALUE_MAX = 63;
+struct MovingValueList {
+    int32_t moving_count;
+    int16_t moving_sector[MOVING_VALUE_SLOTS];
+    int32_t *moving_value[MOVING_VALUE_SLOTS];   // a sector's ceiling_z/floor_z or a wall's x/y
+    int32_t moving_goal[MOVING_VALUE_SLOTS];
+    int32_t moving_speed[MOVING_VALUE_SLOTS];    // signed; the value moves 4 times this a tick
+};
+extern MovingValueList moving_values;
+// the slot used, -1 when the list is full; a field already moving is retargeted
+int32_t sector_start_moving_value(int16_t sector, int32_t *value, int32_t goal, int32_t speed);
+int32_t sector_find_moving_value(const int32_t *value);
+
+// open bit and lock bit of a sector's lotag
+constexpr int16_t SECTOR_OPEN = int16_t(0x8000);
+constexpr int16_t SECTOR_LOCKED = 0x4000;
+
+// the next trigger of sector_trigger_sound does nothing (split star doors)
+extern int8_t sector_sound_suppressed;
+// open/close sound through the sector's emitter; its open sound, or -1
+int16_t sector_trigger_sound(int16_t sector, int16_t source);
+// whether a sector of the tag's activators still has something in motion
+int16_t sector_activator_busy(int16_t tag);
+int16_t game_find_player_in_sector(int16_t sector);
+// whether a tile 2 (activator) or 8 (master switch) lies in the sector
+bool sector_has_activator_or_master(int16_t sector);
+// the level after this one, into current_level and pending_level
+void sector_advance_level();
+
+// transport elevator group start: 0 started, 1 no floor that way
+int16_t sector_start_transport_elevator(int16_t effector, int16_t direction);

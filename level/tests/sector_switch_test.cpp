@@ -1,0 +1,1 @@
+#include "level/tests/sector_fixture.h"
