@@ -5,14 +5,12 @@
 int8_t status_bar_redraw;
 
 int8_t help_page;
-void hud_draw_overlay(int32_t fraction) {}
+// until the overlay lands it draws only the messages
+void hud_draw_overlay(int32_t fraction)
+{
+    hud_draw_messages();
+}
 void game_palette_fade(int8_t red, int8_t green, int8_t blue, int8_t level) {}
-
-int16_t message_ticks[4];
-int32_t message_y;
-int32_t message_target_y;
-void hud_push_message(const char *text) {}
-void player_show_quote(int16_t quote, PlayerState *player) {}
 
 int8_t cache_readout_on;
 void diag_show_cache_locks() {}

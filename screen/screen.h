@@ -115,13 +115,19 @@ int32_t hud_text_small(int32_t x, int32_t y, const char *text, int32_t palette, 
 int32_t hud_text_small_inplace(int32_t x, int32_t y, char *text, int32_t shade, int32_t palette,
                                int32_t flags);   // upper-cases the caller's text
 
-// user messages and quotes
+// messages and quotes (hud_msg.cpp): four user-message lines, line 0 the
+// newest and lowest, and one script quote per player; the per-tick driver
+// counts the message ticks down, the player routine the quote ticks
 struct PlayerState;
-extern int16_t message_ticks[4];
-extern int32_t message_y;
-extern int32_t message_target_y;
+constexpr int MESSAGE_LINES = 4;
+constexpr int MESSAGE_LENGTH = 128;     // longer texts are cut to fit
+extern char message_lines[MESSAGE_LINES][MESSAGE_LENGTH];
+extern int16_t message_ticks[MESSAGE_LINES];   // 0 empty
+extern int32_t message_y;               // y of line 0; older lines 8 higher each
+extern int32_t message_target_y;        // where message_y moves to
 void hud_push_message(const char *text);
-void player_show_quote(int16_t quote, PlayerState *player);
+void player_show_quote(int16_t quote, PlayerState *player);   // only while "Messages" is 1
+void hud_draw_messages();               // the lines and the viewed player's quote
 
 // diagnostics
 extern int8_t cache_readout_on;
