@@ -235,3 +235,14 @@ void actor_tick_clinger(int16_t sprite);
 void actor_tick_path_drone(int16_t sprite);
 void actor_tick_charge(int16_t sprite);
 void actor_tick_shock_core(int16_t sprite);
+
+// ---------------------------------------------------------------------------
+// hits and radius damage (hit_damage.cpp)
+
+// the player looks through its own eyes again, at the spot it left
+void actor_player_leave_camera(int16_t player);
+// glass shards: along a wall (wall -1: around the sprite), in random colours,
+// and along every wall of a sector under its ceiling
+void actor_spawn_glass_along_wall(int16_t sprite, int16_t wall, int32_t count);
+void actor_spawn_colored_glass(int16_t sprite, int16_t wall, int32_t count);
+void actor_spawn_glass_sector_walls(int16_t sprite, int16_t sector, int32_t count);

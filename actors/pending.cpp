@@ -19,18 +19,15 @@ void actor_setup_effector(int16_t i) {}
 void actor_spawn_prop(int16_t i, int16_t parent, SpawnFamily family) {}
 void actor_spawn_effect(int16_t i, int16_t parent, SpawnFamily family) {}
 
-// damage: nothing is hurt, no hit is pending
-void actor_radius_damage(int16_t sprite, int32_t reach, int32_t d1, int32_t d2, int32_t d3,
-                         int32_t d4) {}
-int16_t actor_take_hit(int16_t sprite) { return -1; }
-int32_t actor_check_squished(int16_t sprite, int16_t player) { return 0; }
-
 // debris: no pieces
 void actor_spawn_guts(int16_t sprite, int16_t tile, int32_t count, int16_t player) {}
 void actor_spawn_money(int16_t sprite, int32_t count) {}
 void actor_spawn_mail(int16_t sprite, int32_t count) {}
 void actor_spawn_paper(int16_t sprite, int32_t count) {}
 void actor_spawn_glass_around_sprite(int16_t sprite, int32_t count) {}
+void actor_spawn_glass_along_wall(int16_t sprite, int16_t wall, int32_t count) {}
+void actor_spawn_colored_glass(int16_t sprite, int16_t wall, int32_t count) {}
+void actor_spawn_glass_sector_walls(int16_t sprite, int16_t sector, int32_t count) {}
 
 // the larger kinds of the active list stand still until their movers land
 void actor_tick_clinger(int16_t sprite) {}
