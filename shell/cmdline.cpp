@@ -176,6 +176,9 @@ static void read_option(char **argv, const char *arg)
         std::printf("Demo record mode on.\n");
         break;
     case 's':
+        // a negative skill would index before the skill tables
+        if (number < 0)
+            break;
         current_difficulty = pending_difficulty = int32_t(number % 5);
         if (pending_difficulty == 4)
             pending_respawn_monsters = respawn_monsters = 1;

@@ -106,6 +106,9 @@ TEST_F(SettingsTest, OutOfRangeValuesAreRefused)
     EXPECT_EQ(start_mode, 0);
     EXPECT_EQ(pending_level, 0);
     EXPECT_EQ(pending_volume, 0);
+    read_options({"/s-1"});
+    EXPECT_EQ(pending_difficulty, 2);
+    EXPECT_EQ(current_difficulty, 2);
     read_options({"/q0"});
     EXPECT_EQ(players_in_game, 1);
     read_options({"/q3"});
