@@ -18,54 +18,18 @@ int16_t RenderWorld::add(std::vector<std::vector<RPoint>> loops, int32_t floor_z
 
 void RenderWorld::build() const
 {
-    eng_init_sprite_lists();
-    int16_t w = 0;
-    for (size_t s = 0; s < list.size(); s++) {
-        SectorRecord &sec = sectors[s];
-        sec = SectorRecord{};
-        sec.first_wall = w;
-        sec.floor_z = list[s].floor_z;
-        sec.ceiling_z = list[s].ceiling_z;
-        sec.floor_tile = 2;
-        sec.ceiling_tile = 3;
-        for (const auto &loop : list[s].loops) {
-            int16_t start = w;
-            for (size_t i = 0; i < loop.size(); i++, w++) {
-                WallRecord &r = walls[w];
-                r = WallRecord{};
-                r.x = loop[i].x;
-                r.y = loop[i].y;
-                r.next_point = i + 1 < loop.size() ? int16_t(w + 1) : start;
-                r.other_wall = r.other_sector = -1;
-                r.repeat_x = r.repeat_y = 8;
-                r.tile = 1;
-                r.over_tile = 0;
-            }
-        }
-        sec.wall_count = int16_t(w - sec.first_wall);
+    WorldBuilder b;
+    for (const Sector &s : list)
+        b.add(s.loops, s.floor_z, s.ceiling_z);
+    b.build();
+    for (int16_t s = 0; s < num_sectors; s++) {
+        sectors[s].floor_tile = 2;
+        sectors[s].ceiling_tile = 3;
     }
-    num_sectors = int16_t(list.size());
-    num_walls = w;
-    auto sector_of = [](int16_t wall) {
-        for (int16_t t = 0; t < num_sectors; t++)
-            if (wall >= sectors[t].first_wall && wall < sectors[t].first_wall + sectors[t].wall_count)
-                return t;
-        return int16_t(-1);
-    };
-    for (int16_t i = 0; i < num_walls; i++)
-        for (int16_t j = 0; j < num_walls; j++) {
-            const WallRecord &a = walls[i], &an = walls[a.next_point];
-            const WallRecord &b = walls[j], &bn = walls[b.next_point];
-            if (j != i && a.x == bn.x && a.y == bn.y && an.x == b.x && an.y == b.y) {
-                walls[i].other_wall = j;
-                walls[i].other_sector = sector_of(j);
-            }
-        }
-}
-
-std::vector<RPoint> rbox(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
-{
-    return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
+    for (int16_t w = 0; w < num_walls; w++) {
+        walls[w].tile = 1;
+        walls[w].over_tile = 0;
+    }
 }
 
 int16_t find_wall(int16_t s, int32_t x1, int32_t y1, int32_t x2, int32_t y2)

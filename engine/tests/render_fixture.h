@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/tests/fixture.h"
 
-struct RPoint {
-    int32_t x, y;
-};
+using RPoint = Point;
 
 // sectors from loops (first outer, then holes); walls are paired by shared edges
 struct RenderWorld {
@@ -23,7 +22,10 @@ struct RenderWorld {
     void build() const;   // fills the engine's arrays; every wall shows tile 1, floors 2, ceilings 3
 };
 
-std::vector<RPoint> rbox(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+inline std::vector<RPoint> rbox(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    return box(x1, y1, x2, y2);
+}
 
 // the wall of sector s from point (x1, y1) to (x2, y2), or -1
 int16_t find_wall(int16_t s, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
