@@ -156,7 +156,11 @@ int16_t player_aim(const Shooter &o, AimFamily family, int32_t speed, int32_t *a
 int16_t nearest_body(const Shooter &o, int32_t *distance, int16_t *player)
 {
     *player = game_find_nearest_player(o.sprite, distance);
-    return players[*player].sprite;
+    if (*player < 0 || *player >= MAX_PLAYERS)
+        *player = 0;
+    int16_t body = players[*player].sprite;
+    // with no body in the world the shooter aims at itself
+    return body >= 0 && body < ENG_MAX_SPRITES ? body : o.sprite;
 }
 
 // a distance taken as a signed 16-bit value, never 0 or below
