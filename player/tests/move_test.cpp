@@ -254,3 +254,62 @@ TEST_F(MoveTest, OutsideTheMapTheBodyKeepsItsSectorAndThePlayerDies)
     EXPECT_EQ(health(0), 0);
     EXPECT_TRUE(sprites[body].cstat & CSTAT_INVISIBLE);
 }
+
+TEST_F(MoveTest, HurtingFloorsAndBoots)
+{
+    world.add({box(0, 0, 4096, 4096)}, 0, -32768);
+    world.build();
+    add_player(0, 0, 2048, 2048);
+    PlayerState &p = players[0];
+    sectors[0].floor_tile = 4240;
+    tick(0);
+    tick(0);
+    EXPECT_EQ(health(0), 98);
+    EXPECT_EQ(p.flash_g, 8);
+    p.boots_left = 2;
+    tick(0);
+    EXPECT_EQ(health(0), 98);
+    EXPECT_EQ(p.boots_left, 1);
+    EXPECT_EQ(p.selected_item, 7);
+    tick(0);
+    EXPECT_EQ(p.boots_left, 0);
+    EXPECT_EQ(p.selected_item, 0);
+
+    // a chance floor: boots take every hit whole
+    sectors[0].floor_tile = 1082;
+    p.boots_left = 100;
+    for (int k = 0; k < 200; k++)
+        tick(0);
+    EXPECT_EQ(health(0), 98);
+    EXPECT_LT(p.boots_left, 100);
+    EXPECT_EQ(p.boots_left % 2, 0);
+    p.boots_left = 0;
+    for (int k = 0; k < 200; k++)
+        tick(0);
+    EXPECT_LT(health(0), 98);
+}
+
+TEST_F(MoveTest, SwimmingUpAndDownUnderWater)
+{
+    world.add({box(0, 0, 4096, 4096)}, 0, -65536);
+    world.build();
+    sectors[0].lotag = 2;
+    add_player(0, 0, 2048, 2048);
+    PlayerState &p = players[0];
+    p.z = -30000;
+    tick(0, INPUT_JUMP);
+    EXPECT_EQ(p.vel_z, -348);
+    for (int k = 0; k < 10; k++)
+        tick(0, INPUT_JUMP);
+    EXPECT_EQ(p.vel_z, -1536);
+    tick(0, INPUT_CROUCH);
+    EXPECT_EQ(p.vel_z, 348);
+    tick(0);
+    EXPECT_EQ(p.vel_z, 92);
+    tick(0);
+    EXPECT_EQ(p.vel_z, 0);
+    // the head stops under the ceiling
+    for (int k = 0; k < 100; k++)
+        tick(0, INPUT_JUMP);
+    EXPECT_EQ(p.z, -65536 + 1024);
+}
