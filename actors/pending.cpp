@@ -2,15 +2,11 @@
 // goes when its real code lands.
 #include "actors/actors.h"
 
-void actor_tick_player_dummies() {}
 void actor_tick_projectiles() {}
 void actor_tick_transporters() {}
-void actor_tick_player_bodies() {}
-void actor_tick_fallers() {}
 void actor_tick_misc() {}
 void sector_tick_effectors() {}
 void actor_tick_props() {}
-void actor_tick_sound_emitters() {}
 void sector_tick_shade_cycles() {}
 
 // spawning families of markers, statics, props, effects and effectors: the

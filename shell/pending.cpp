@@ -51,3 +51,6 @@ int32_t conveyor_push_x, conveyor_push_y;
 uint8_t cheat_pass_walls;
 // the monster cheat stays off until the cheats land
 uint8_t monster_cheat_state;
+
+// the effects device's voice count; nothing sets it
+int32_t sound_voice_count;

@@ -18,3 +18,8 @@ void music_start_song(const char *name) {}
 int8_t sound_lock_byte(int16_t sound) { return 0; }
 
 int32_t sound_play_at(int16_t sound, int16_t sprite, int32_t x, int32_t y, int32_t z) { return -1; }
+
+// the sound emitters' voice limit: the count the position update keeps, and
+// the stop of one sprite's instance
+int32_t ambient_sounds_playing;
+void sound_stop_for_sprite(int16_t sound, int16_t sprite) {}
