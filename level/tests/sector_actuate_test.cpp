@@ -159,6 +159,63 @@ TEST_F(ActuateTest, TypesWithoutWorkAndIncompleteMapsChangeNothing)
     sector_actuate(int16_t(num_sectors), -1);
 }
 
+TEST_F(ActuateTest, EffectorDrivenDoorsSetTheirEffectorsWords)
+{
+    DoorMap m = door_map(23);
+    auto effector = [&](int16_t sector, int16_t type, int16_t group) {
+        int16_t e = add_sprite(sector, 1100, 500, 0, 1, 3);
+        sprites[e].lotag = type;
+        sprites[e].hitag = group;
+        return e;
+    };
+    // swinging doors: the group starts, each sector once; a swinging group ignores uses
+    int16_t s1 = effector(m.door, 11, 4), s2 = effector(m.b, 11, 4), s3 = effector(m.b, 11, 4);
+    actors[s1].t[3] = actors[s2].t[3] = actors[s3].t[3] = 512;
+    sector_actuate(m.door, -1);
+    EXPECT_EQ(actors[s1].t[4], 1);
+    EXPECT_EQ(actors[s1].t[3], -512);
+    EXPECT_TRUE(sectors[m.door].lotag & OPEN);
+    EXPECT_EQ(actors[s2].t[4] + actors[s3].t[4], 1);  // the second in sector b sees the flipped bit
+    EXPECT_EQ(sector_activator_busy(0), 0);
+    int16_t act = add_sprite(m.door, 1100, 600, 0, 2, 8);
+    sprites[act].lotag = 6;
+    EXPECT_EQ(sector_activator_busy(6), 1);           // a swinging effector in the activator's sector
+    sector_actuate(m.door, -1);
+    EXPECT_EQ(actors[s1].t[3], -512);
+
+    // sliding doors: every effector of the group reverses
+    sectors[m.a].lotag = 25;
+    int16_t d1 = effector(m.a, 15, 8), d2 = effector(m.a, 15, 8);
+    sprites[d1].angle = 100;
+    sector_actuate(m.a, -1);
+    EXPECT_EQ(sprites[d1].angle, 1124);
+    // both flip sector a; each takes the bit as its own flip left it (the newest first)
+    EXPECT_EQ(actors[d2].t[4], 1);
+    EXPECT_EQ(actors[d1].t[4], 2);
+
+    // 27 and 28 hand the order to type 20 and 21 effectors; 30 and 31 to the sector's own
+    sectors[m.b].lotag = 27;
+    int16_t e20 = effector(m.b, 20, 0);
+    sector_actuate(m.b, -1);
+    EXPECT_EQ(actors[e20].t[0], 1);
+    sectors[m.b].lotag = 28;
+    int16_t e21a = effector(m.b, 21, 3), e21b = effector(m.a, 21, 3), e21c = effector(m.a, 21, 5);
+    sector_actuate(m.b, -1);
+    EXPECT_EQ(actors[e21a].t[0] + actors[e21b].t[0] + actors[e21c].t[0], 2);
+    EXPECT_EQ(actors[e21c].t[0], 0);
+    int16_t rot = effector(m.a, 0, 0);
+    sectors[m.door].lotag = 30;
+    sectors[m.door].hitag = rot;
+    sprites[rot].strength = 1;
+    sector_actuate(m.door, -1);
+    EXPECT_EQ(sprites[rot].strength, 3);
+    sectors[m.door].lotag = 31;
+    sector_actuate(m.door, -1);
+    EXPECT_EQ(actors[rot].t[4], 1);
+    sectors[m.door].hitag = -5;                       // a broken map's effector number
+    sector_actuate(m.door, -1);
+}
+
 TEST_F(ActuateTest, TheEmitterSoundRules)
 {
     int16_t a = room(0, 1024, 0, -16384);
