@@ -2,12 +2,13 @@
 // the least that lets the program run and goes when its real code lands.
 #include "screen/screen.h"
 
-int8_t status_bar_redraw;
+#include "shell/shell.h"
 
 int8_t help_page;
-// until the overlay lands it draws only the messages
+// until the overlay lands it draws only the status bar and the messages
 void hud_draw_overlay(int32_t fraction)
 {
+    hud_draw_status_bar(display_player);
     hud_draw_messages();
 }
 void game_palette_fade(int8_t red, int8_t green, int8_t blue, int8_t level) {}
@@ -28,3 +29,6 @@ void scene_adjust_visible_sprites(int32_t x, int32_t y, int32_t angle, int32_t f
 
 // the view's view of the level's camera screens (they keep their last picture)
 void sector_refresh_camera_screen() {}
+
+// the status bar's view of the menu shown (no menu is ever shown yet)
+int32_t menu_number;

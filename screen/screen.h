@@ -97,8 +97,34 @@ extern int32_t map_scroll_turn;
 // visible-sprite pass between the two render calls
 void scene_adjust_visible_sprites(int32_t x, int32_t y, int32_t angle, int32_t fraction);
 
-// status bar
-extern int8_t status_bar_redraw;
+// status bar (statusbar.cpp, statusbar_parts.cpp): "ScreenSize" 4 draws a
+// compact bar over the view each frame; 5 and above the full bar, drawn whole
+// into the engine's permanent pictures when status_bar_redraw is set and
+// afterwards repaired only where a shown value changed
+struct PlayerState;
+extern int8_t status_bar_redraw;        // the next frame draws the whole bar
+struct StatusBarCache {                 // the values last drawn
+    int16_t frags[16];
+    int16_t key_cards, health, armour, weapon;
+    int16_t ammo[10];                   // slots 1-9
+    int8_t has_weapon[10];
+    int8_t selected_item;
+    int16_t holo_sprite;
+    int8_t jetpack_on, night_vision_on;
+    int16_t item_amounts[7];            // medkit, steroids, holo, jetpack, night vision,
+                                        // scuba, boots
+};
+extern StatusBarCache status_bar_cache;
+void hud_draw_status_bar(int16_t player);
+void hud_draw_number_centred(int32_t x, int32_t y, int32_t value, int32_t shade, int32_t flags);
+void hud_draw_number3(int32_t x, int32_t y, int32_t value, int32_t shade, int32_t flags);
+void hud_draw_ammo_pair3(int32_t label, int32_t x, int32_t y, int32_t ammo, int32_t maximum,
+                         int32_t shade);   // label: a picture
+void hud_draw_ammo_pair(int32_t label, int32_t x, int32_t y, int32_t ammo, int32_t maximum,
+                        int32_t shade);
+void hud_draw_ammo_list(const PlayerState &p, int32_t x, int32_t y, int32_t bits);
+void hud_draw_item_row(const PlayerState &p);
+void hud_draw_frag_bar();
 
 // overlay and palette effects
 extern int8_t help_page;                // 0 none, 1 or 2
