@@ -216,6 +216,7 @@ int script_get_keyword();                  // appends the opcode; -1 for none
 int script_peek_keyword();                 // 0 at the end of the text
 bool script_get_number();                  // appends a number or a label's value
 bool script_read_number(int32_t *value);   // the same, without leaving the word in the code
+void script_read_flags_word();             // the OR of every number up to the next keyword, as one word
 void script_read_label_name();             // into the pending slot
 int script_find_label(const char *name);   // first label of that name, or -1
 int script_keyword_index(const char *text, int length);

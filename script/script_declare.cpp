@@ -63,18 +63,6 @@ static void read_record_words(int32_t start, int count)
         script_emit(0, false);
 }
 
-// The OR of every number up to the next keyword, as one word.
-static void read_flags_word()
-{
-    int32_t flags = 0;
-    while (script_peek_keyword() < 0) {
-        int32_t v;
-        if (script_read_number(&v))
-            flags |= v;
-    }
-    script_emit(flags, false);
-}
-
 // ---------------------------------------------------------------------------
 // labels and records
 
@@ -119,7 +107,7 @@ static void declare_record(int op)
         read_record_words(start, SCRIPT_MOVE_WORDS);
     } else {
         read_record_words(start, 2);
-        read_flags_word();
+        script_read_flags_word();
     }
 }
 
@@ -167,7 +155,7 @@ static void declare_actor(int op)
         }
     }
     read_record_words(header, 3);
-    read_flags_word();
+    script_read_flags_word();
     script_open_if_count = 0;
 }
 

@@ -107,24 +107,27 @@ static void count_up(uint8_t *counter)
         ++*counter;
 }
 
+static void line_message(const char *prefix, uint8_t *counter, const char *format, va_list args)
+{
+    std::string text = format_text(format, args);
+    script_printf("  * %s(L%ld) %s", prefix, (long)script_line_number, text.c_str());
+    count_up(counter);
+}
+
 void script_error(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::string text = format_text(format, args);
+    line_message("ERROR!", &script_error_count, format, args);
     va_end(args);
-    script_printf("  * ERROR!(L%ld) %s", (long)script_line_number, text.c_str());
-    count_up(&script_error_count);
 }
 
 void script_warning(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::string text = format_text(format, args);
+    line_message("WARNING.", &script_warning_count, format, args);
     va_end(args);
-    script_printf("  * WARNING.(L%ld) %s", (long)script_line_number, text.c_str());
-    count_up(&script_warning_count);
 }
 
 // ---------------------------------------------------------------------------
@@ -418,4 +421,15 @@ bool script_read_number(int32_t *value)
 {
     bool is_reference;
     return read_value(value, &is_reference);
+}
+
+void script_read_flags_word()
+{
+    int32_t flags = 0;
+    while (script_peek_keyword() < 0) {
+        int32_t v;
+        if (script_read_number(&v))
+            flags |= v;
+    }
+    script_emit(flags, false);
 }

@@ -112,17 +112,10 @@ bool script_compile_body_statement(int op)
             script_emit(0, false);
         return false;
     }
-    case SHAPE_MOVE: {
+    case SHAPE_MOVE:
         script_get_number();
-        int32_t flags = 0;
-        while (script_peek_keyword() < 0) {
-            int32_t v;
-            if (script_read_number(&v))
-                flags |= v;
-        }
-        script_emit(flags, false);
+        script_read_flags_word();
         return false;
-    }
     case SHAPE_STATE:
         compile_state_call();
         return false;
