@@ -122,25 +122,24 @@ int16_t eng_find_sector(int32_t x, int32_t y, int16_t *sector)
     return found;
 }
 
-int32_t eng_floor_z_at(int16_t s, int32_t x, int32_t y)
+namespace {
+
+int32_t surface_z(int16_t s, int32_t x, int32_t y, bool floor)
 {
     if (!valid_sector(s))
         return 0;
     const SectorRecord &sec = sectors[s];
-    if (!(sec.floor_flags & SURF_SLOPED))
-        return sec.floor_z;
-    return plane_z(s, sec.floor_z, sec.floor_slope, x, y);
+    int32_t z = floor ? sec.floor_z : sec.ceiling_z;
+    if (!((floor ? sec.floor_flags : sec.ceiling_flags) & SURF_SLOPED))
+        return z;
+    return plane_z(s, z, floor ? sec.floor_slope : sec.ceiling_slope, x, y);
 }
 
-int32_t eng_ceiling_z_at(int16_t s, int32_t x, int32_t y)
-{
-    if (!valid_sector(s))
-        return 0;
-    const SectorRecord &sec = sectors[s];
-    if (!(sec.ceiling_flags & SURF_SLOPED))
-        return sec.ceiling_z;
-    return plane_z(s, sec.ceiling_z, sec.ceiling_slope, x, y);
-}
+} // namespace
+
+int32_t eng_floor_z_at(int16_t s, int32_t x, int32_t y) { return surface_z(s, x, y, true); }
+
+int32_t eng_ceiling_z_at(int16_t s, int32_t x, int32_t y) { return surface_z(s, x, y, false); }
 
 void eng_ceiling_floor_z_at(int16_t s, int32_t x, int32_t y, int32_t *ceiling_z, int32_t *floor_z)
 {

@@ -38,6 +38,17 @@ int32_t first_row_of(const RenderScreen &s, int32_t x, uint8_t colour)
     return -1;
 }
 
+// the masked pass's list holds one standing picture
+void one_visible_sprite(int16_t tile, int32_t x, int32_t y)
+{
+    visible_sprites[0] = SpriteRecord{};
+    visible_sprites[0].x = x;
+    visible_sprites[0].y = y;
+    visible_sprites[0].tile = tile;
+    visible_sprites[0].size_x = visible_sprites[0].size_y = 200;
+    visible_sprite_count = 1;
+}
+
 struct RenderTest : ::testing::Test {
     void TearDown() override { clear_tiles(); }
 };
@@ -294,12 +305,7 @@ TEST_F(RenderTest, TileTargetsHoldTheViewRowByRow)
     eng_restore_target();
     // a masked pass after the target changed has no world pass of its own to match
     set_tile(50, 16, 32, 50);
-    visible_sprites[0] = SpriteRecord{};
-    visible_sprites[0].x = 2500;
-    visible_sprites[0].y = 1800;
-    visible_sprites[0].tile = 50;
-    visible_sprites[0].size_x = visible_sprites[0].size_y = 200;
-    visible_sprite_count = 1;
+    one_visible_sprite(50, 2500, 1800);
     eng_render_masked();
     EXPECT_EQ(eng_window_x2, 159);
     EXPECT_EQ(tile_size_x[ENG_THUMB_TILE], 100);
@@ -415,12 +421,7 @@ TEST_F(RenderTest, LoadingAPictureThatEvictsTheTileTargetStopsTheDraw)
     set_tile(2, 8, 8, FLOOR);
     evictable_target();
     eng_render_world(2048, 1000, -8192, 300, 100, 0);
-    visible_sprites[0] = SpriteRecord{};
-    visible_sprites[0].x = 2500;
-    visible_sprites[0].y = 1800;
-    visible_sprites[0].tile = 50;
-    visible_sprites[0].size_x = visible_sprites[0].size_y = 200;
-    visible_sprite_count = 1;
+    one_visible_sprite(50, 2500, 1800);
     eng_render_masked();
     EXPECT_EQ(tile_pixels[100], nullptr);
     EXPECT_NE(tile_pixels[50], nullptr);
