@@ -18,6 +18,14 @@ protected:
         sectors[door].lotag = 20;
     }
     bool door_moving() { return sector_find_moving_value(&sectors[door].ceiling_z) >= 0; }
+    // the long room's wall along x = x (its portal into the door)
+    int16_t clip_wall_at_x(int32_t x)
+    {
+        for (int16_t w = sectors[a].first_wall; w < sectors[a].first_wall + sectors[a].wall_count; w++)
+            if (walls[w].x == x && walls[walls[w].next_point].x == x)
+                return w;
+        return -1;
+    }
 };
 
 TEST_F(UseKeyTest, TheUseKeyOpensADoorAtReachAndNotBeyond)
@@ -162,6 +170,60 @@ TEST_F(UseKeyTest, AHealingFixtureHealsATenthOrTopsUp)
     body.strength = 50;
     press_open();
     EXPECT_EQ(body.strength, 50);
+}
+
+TEST_F(UseKeyTest, ACameraConsoleShowsItsCameraUntilThePlayerMoves)
+{
+    place_player(a, 1024 - 500, 200, 0);
+    int16_t console = add_sprite(a, 1024 - 300, 200, -4096, 499, 6);
+    sprites[console].lotag = 1;
+    sprites[console].hitag = 3;
+    sprites[console].cstat = CSTAT_BLOCK | CSTAT_HITSCAN;
+    sprites[console].size_x = sprites[console].size_y = 32;
+    tile_size_x[499] = tile_size_y[499] = 64;
+    int16_t wrong = add_sprite(b, 2000, 500, -4096, 621, 1);
+    sprites[wrong].lotag = 4;
+    int16_t cam = add_sprite(b, 2000, 600, -4096, 621, 1);
+    sprites[cam].lotag = 3;
+    PlayerState &p = players[0];
+    press_open();
+    EXPECT_EQ(p.camera_sprite, cam);
+    EXPECT_EQ(sprites[cam].vel_y, 1);
+    EXPECT_EQ(sprites[console].parent_sprite, cam);
+    EXPECT_EQ(p.sector, a);                             // only the palette looked from the camera
+    // the camera view moves the eye; moving hard returns it to the body's place
+    p.x = 2000;
+    tick_inputs[0].bits = 0;
+    tick_inputs[0].move_x = 700;
+    sector_check_player(0);
+    EXPECT_EQ(p.camera_sprite, cam);
+    tick_inputs[0].move_x = -769;
+    sector_check_player(0);
+    EXPECT_EQ(p.camera_sprite, -1);
+    EXPECT_EQ(p.x, p.prev_x);
+    EXPECT_EQ(p.sector, a);
+    EXPECT_EQ(sprites[cam].vel_y, 0);
+}
+
+TEST_F(UseKeyTest, TheSecretExitButtonWantsABareWallBehindIt)
+{
+    place_player(a, 1024 - 500, 200, 0);
+    int16_t button = add_sprite(a, 1024 - 40, 200, -8192, 142, 0);
+    sprites[button].lotag = 4;
+    sprites[button].pal = 2;
+    sprites[button].cstat = CSTAT_WALL_ALIGNED;         // flat on the wall: rays pass to the wall
+    sprites[button].size_x = sprites[button].size_y = 32;
+    tile_size_x[142] = tile_size_y[142] = 16;
+    int16_t wall = clip_wall_at_x(1024);
+    walls[wall].over_tile = 5;
+    press_open();
+    EXPECT_EQ(actors[button].t[0], 0);
+    walls[wall].over_tile = 0;
+    release();
+    press_open();
+    EXPECT_EQ(actors[button].t[0], 1);
+    EXPECT_EQ(players[0].secret_exit, 2);
+    EXPECT_EQ(secret_exit_level, 4);
 }
 
 }  // namespace
