@@ -48,11 +48,9 @@ TrooperRun run_near_trooper(uint32_t seed, int ticks)
     std::memset(tick_input_queue, 0, sizeof(tick_input_queue));
     std::memset(tick_inputs, 0, sizeof(tick_inputs));
     random_seed = seed;
-    // the level's sky is the space picture, which kills whoever stands under
-    // it; here it is a plain sky so that the player lives to be seen
+    // the bundled levels have no open space: nobody dies of the sky here
     for (int16_t k = 0; k < num_sectors; k++)
-        if (sector_ceiling_in_space(k))
-            sectors[k].ceiling_tile = 81;
+        EXPECT_FALSE(sector_ceiling_in_space(k)) << "sector " << k;
 
     TrooperRun run;
     int32_t trooper_tile = script_label_values[script_find_label("TROOPER")];
