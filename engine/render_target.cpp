@@ -53,7 +53,7 @@ void render_refresh_target()
     } else {
         // a cache eviction may have taken the tile's pixels away: draw nothing then
         int32_t tile = render_state.tile;
-        if (tile_pixels[tile] != render_state.target.pixels)
+        if (tile < 0 || tile >= ENG_MAX_TILES || tile_pixels[tile] != render_state.target.pixels)
             render_state.target = RenderTarget{nullptr, 0, 0, 0};
     }
     if (!render_mirror_active)

@@ -353,14 +353,17 @@ TEST_F(RenderTest, SquareTileRenderRotatesToTheScreenRender)
     wide.clear(0);
     eng_draw_screen_tile(0, 0, 65536, 0, 102, 0, 0, TILE_TOP_LEFT | TILE_NO_WINDOW_CLIP, 0, 0, 63, 47);
     EXPECT_EQ(wide.pixels, wide_direct);
-    // a tile with no pixels is drawn into as nothing
+    // a tile with no pixels, or a number that is no tile, is drawn into as nothing
     tile_pixels[101] = nullptr;
-    eng_draw_into_tile(101, 32, 32);
-    eng_render_world(2048, 1000, -8192, 300, 100, 0);
-    eng_render_masked();
-    eng_restore_target();
-    EXPECT_EQ(eng_window_x2, 63);
-    EXPECT_EQ(eng_window_y2, 47);
+    for (int32_t tile : {101, -1, ENG_MAX_TILES, 40000}) {
+        eng_draw_into_tile(tile, 32, 32);
+        eng_render_world(2048, 1000, -8192, 300, 100, 0);
+        eng_render_masked();
+        eng_draw_screen_tile(0, 0, 65536, 0, 30, 0, 0, TILE_TOP_LEFT, 0, 0, 31, 31);
+        eng_restore_target();
+        EXPECT_EQ(eng_window_x2, 63) << tile;
+        EXPECT_EQ(eng_window_y2, 47) << tile;
+    }
 }
 
 }  // namespace
