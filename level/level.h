@@ -202,3 +202,9 @@ void sector_advance_level();
 
 // transport elevator group start: 0 started, 1 no floor that way
 int16_t sector_start_transport_elevator(int16_t effector, int16_t direction);
+
+// ---------------------------------------------------------------------------
+// reactions to hits (hitfx_wall.cpp, hitfx_sprite.cpp)
+
+// a broken picture on the wall, with its sounds and shards
+void hitfx_swap_wall_tile(int16_t tile, int16_t hitter, int16_t wall);

@@ -16,9 +16,3 @@ void level_load_marked_tiles() {}
 void sector_tick_wall_effects() {}
 // transport elevators: no floor answers a call
 int16_t sector_start_transport_elevator(int16_t effector, int16_t direction) { return 1; }
-
-// hit reactions: the world does not answer hits
-void hitfx_wall(int16_t hitter, int16_t wall, int32_t x, int32_t y, int32_t z, int16_t hit_tile) {}
-int32_t hitfx_ceiling(int16_t sector) { return 0; }
-void hitfx_sprite(int16_t sprite, int16_t hitter) {}
-void hitfx_player_touch_wall(int16_t player, int32_t move_result) {}
