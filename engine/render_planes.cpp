@@ -128,8 +128,9 @@ void draw_plane(Plane &p)
     s.shade = p.floor ? sec.floor_shade : sec.ceiling_shade;
     s.pal = p.floor ? sec.floor_pal : sec.ceiling_pal;
     s.sector = p.sector;
-    if (span_start.size() < size_t(render_draw.height + 1))
-        span_start.resize(size_t(render_draw.height + 1));
+    // the rows come from the pass's window, which a lost target does not shrink
+    if (span_start.size() < size_t(render_view.y2 + 2))
+        span_start.resize(size_t(render_view.y2 + 2));
     int32_t *start = span_start.data();
     int32_t t1 = EMPTY_TOP, b1 = EMPTY_BOTTOM;
     for (int32_t x = p.min_x; x <= p.max_x + 1; x++) {

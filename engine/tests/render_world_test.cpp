@@ -420,6 +420,19 @@ TEST_F(RenderTest, LoadingAPictureThatEvictsTheTileTargetStopsTheDraw)
     EXPECT_EQ(tile_pixels[100], nullptr);
     EXPECT_NE(tile_pixels[2], nullptr);
     eng_restore_target();
+    // the same with a target taller than anything drawn before: the rows of
+    // the planes still fit the span table
+    eng_cache_init(1500 * 16);
+    tile_pixels[2] = nullptr;
+    sectors[0].ceiling_tile = 2;              // the first plane drawn loads it
+    tile_lock[100] = 1;
+    eng_cache_alloc(&tile_pixels[100], 1500 * 16, &tile_lock[100]);
+    eng_draw_into_tile(100, 1500, 16);
+    eng_render_world(2048, 1000, -8192, 300, 100, 0);
+    EXPECT_EQ(tile_pixels[100], nullptr);
+    eng_restore_target();
+    sectors[0].ceiling_tile = 3;
+    eng_cache_init(4096);
     // the sprite's picture is loaded by the masked pass
     set_tile(2, 8, 8, FLOOR);
     evictable_target();
