@@ -22,6 +22,7 @@ inline RenderDepth flat_depth(double d)
 }
 
 std::vector<uint8_t> mirror_pixels;
+int32_t mirror_width, mirror_height;   // the target the mirror pass was drawn for
 
 struct Item {
     double depth;
@@ -414,6 +415,8 @@ void render_mirror_begin_pass()
     if (mirror_pixels.size() < size)
         mirror_pixels.resize(size);
     render_coverage.assign(size, 0);
+    mirror_width = t.width;
+    mirror_height = t.height;
     render_draw = RenderTarget{mirror_pixels.data(), t.width, t.height, t.width};
     render_mirror_active = true;
 }
@@ -462,7 +465,9 @@ void eng_mirror_finish()
     render_mirror_active = false;
     render_refresh_target();
     RenderTarget &t = render_state.target;
-    if (!t.pixels || render_view.x2 < render_view.x1)
+    // the picture belongs to the target it was drawn for
+    if (!t.pixels || render_view.x2 < render_view.x1 || t.width != mirror_width ||
+        t.height != mirror_height)
         return;
     int32_t x1 = render_view.x1, x2 = render_view.x2;
     int32_t w = t.width;

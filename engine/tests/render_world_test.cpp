@@ -244,6 +244,23 @@ void draw_with_mirror(int16_t mirror, int16_t msector, int32_t x, int32_t y, int
 
 // a mirror wall spanning the whole coordinate range: its length squared
 // takes 65 bits, and its direction does not fit 32
+// a mirror picture is put back only into the target it was drawn for
+TEST_F(RenderTest, MirrorFinishIntoAnotherTargetLeavesIt)
+{
+    int16_t msector;
+    int16_t mirror = mirror_room(&msector);
+    RenderScreen small(80, 50);
+    int32_t mx, my;
+    int16_t ma;
+    eng_mirror_begin(1024, 1024, -8192, 0, 100, mirror, msector, &mx, &my, &ma);
+    eng_render_world(mx, my, -8192, ma, 100, msector + ENG_MIRROR_SECTOR_FLAG);
+    eng_render_masked();
+    RenderScreen wide(160, 100);
+    eng_mirror_finish();
+    for (uint8_t p : wide.pixels)
+        ASSERT_EQ(p, 0);
+}
+
 TEST_F(RenderTest, MirrorAcrossAFarFlungWall)
 {
     RenderWorld w;
