@@ -8,10 +8,8 @@ void bot_build_input(int16_t player, PlayerInput *input) { *input = PlayerInput{
 
 void player_place_at_spawn(int16_t player) {}
 
-// item timers: nothing runs down and the idle gesture never starts; the
-// weapon does not fire
+// item timers: nothing runs down and the idle gesture never starts
 int32_t player_tick_counters(PlayerState *player) { return 0; }
-void player_weapon_start_and_step(int16_t player, uint32_t bits) {}
 
 // player resets and sky set-up: the weapon and item resets and the level
 // reset of the per-level tables and counters, without the lists still to come

@@ -1,39 +1,14 @@
 // The player routine on the bundled first level: walking, turning, jumping,
 // crouching and firing for a while keeps the player inside the map and alive.
-#include <SDL.h>
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <unistd.h>
-
-#include "actors/actors.h"
-#include "launcher/launcher.h"
-#include "level/level.h"
-#include "player/player.h"
-#include "script/script.h"
-#include "shell/shell.h"
+#include "player/tests/bundled_fixture.h"
 
 namespace {
 
-std::filesystem::path content_dir()
-{
-    if (const char *dir = std::getenv("QUORIN_CONTENT_DIR"))
-        return dir;
-    return std::filesystem::current_path() / "data";
-}
-
 TEST(BundledPlayerTest, ThePlayerWalksTheFirstLevel)
 {
-    std::filesystem::path dir = content_dir();
-    if (!std::filesystem::exists(dir / "vask3d.grp"))
+    if (!bundled_have_content())
         GTEST_SKIP() << "no built content";
-    ASSERT_EQ(chdir(dir.c_str()), 0);
-    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
-    launcher_choice = LauncherChoice{1, 0, 0, 320, 200};
-    game_main_prepare(0, nullptr);
-    ASSERT_EQ(game_outer_pass(), 1);
-    sdl_remove_ticker();
+    ASSERT_NO_FATAL_FAILURE(bundled_enter_first_level());
     EXPECT_NE(gravity, 0);
 
     PlayerState &p = players[0];
