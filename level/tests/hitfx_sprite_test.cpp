@@ -167,3 +167,77 @@ TEST_F(HitSpriteTest, PlayersShotHurtsTheEnemyThroughItsScript)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HitSpriteTest, RollersFusesAndFrozenThings)
+{
+    // two rollers: the hitter slows and turns, the hit one rolls away
+    int16_t a = make_actor(901, STAT_STANDABLE), b = make_actor(902, STAT_STANDABLE);
+    sprites[a].vel_x = 100;
+    sprites[a].angle = 100;
+    sprites[b].angle = 1500;
+    sprites[b].x += 200;
+    hitfx_sprite(a, b);
+    EXPECT_EQ(sprites[b].vel_x, 50 + 25);
+    EXPECT_EQ(sprites[b].angle, (1500 - (200 + 1024)) & 2047);
+    EXPECT_EQ(sprites[a].angle, (eng_angle_of(-200, 0) - 512) & 2047);
+
+    // a fuse lights once, and only for the strong shots
+    int16_t fuse = make_actor(908, STAT_STANDABLE);
+    sprites[fuse].cstat = 0x101;
+    hitfx_sprite(fuse, shot);
+    EXPECT_EQ(actors[fuse].t[0], 0);
+    sprites[shot].tile = 1670;
+    hitfx_sprite(fuse, shot);
+    EXPECT_EQ(actors[fuse].t[0], 1);
+    EXPECT_EQ(sprites[fuse].cstat & 0x101, 0);
+
+    // something frozen shatters into 64 pieces
+    int16_t ice = make_actor(911, STAT_ACTIVE);
+    int32_t before = count(STAT_EFFECT);
+    hitfx_sprite(ice, shot);
+    EXPECT_EQ(sprites[ice].tile, 939);
+    EXPECT_EQ(count(STAT_EFFECT), before + 64);
+    EXPECT_EQ(sprites[status_links.head[STAT_EFFECT]].pal, 8);
+
+    // a switch part with no body to act on touches nothing
+    int16_t part = make_actor(2590, STAT_ACTIVE);
+    sprites[part].parent_sprite = -1;
+    hitfx_sprite(part, shot);
+    EXPECT_EQ(sprites[part].size_x, 32);
+    int16_t owner = make_actor(TEST_TILE, STAT_ACTIVE);
+    sprites[part].parent_sprite = owner;
+    hitfx_sprite(part, shot);
+    EXPECT_EQ(sprites[part].size_x, 0);
+    EXPECT_EQ(actors[owner].t[0], 32);
+    EXPECT_EQ(actors[owner].t[1], 1);
+    EXPECT_EQ(actors[owner].t[2], 1);
+}
+
+TEST_F(HitSpriteTest, PlayerBodyLeavesTheCameraAndHardSkillsHitHarder)
+{
+    PlayerState &p = players[0];
+    int16_t monster = make_actor(ENEMY_TILE, STAT_ACTIVE);
+    sprites[shot].parent_sprite = monster;
+    p.camera_sprite = 5;
+    p.prev_x = 2000;
+    p.prev_y = 3000;
+    current_difficulty = 3;
+    hitfx_sprite(body, shot);
+    EXPECT_EQ(p.camera_sprite, -1);
+    EXPECT_EQ(p.x, 2000);
+    EXPECT_EQ(p.y, 3000);
+    EXPECT_EQ(actors[body].hit_damage, 10);   // recorded before the raise
+    EXPECT_EQ(sprites[shot].strength, 15);
+    // another player's shot is not raised
+    int16_t other = eng_alloc_sprite(0, STAT_PLAYER);
+    sprites[other] = sprites[body];
+    sprites[other].vel_y = 1;
+    sprites[shot].parent_sprite = other;
+    sprites[shot].strength = 10;
+    hitfx_sprite(body, shot);
+    EXPECT_EQ(sprites[shot].strength, 10);
+}
+
+}  // namespace
