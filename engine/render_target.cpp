@@ -182,6 +182,10 @@ void eng_rotate_tile_square(int32_t tile)
     uint8_t *p = tile_pixels[tile];
     if (!p || a <= 0 || b <= 0)
         return;
+    // sizes the game gave the tile may exceed the block the cache holds for it
+    int32_t length = eng_cache_length(&tile_pixels[tile]);
+    if (length >= 0 && length < a * b)
+        return;
     if (a == b) {
         for (int32_t i = 0; i < a; i++)
             for (int32_t j = i + 1; j < a; j++)

@@ -261,6 +261,30 @@ TEST_F(RenderTest, MirrorFinishIntoAnotherTargetLeavesIt)
         ASSERT_EQ(p, 0);
 }
 
+// a picture turned in place stays inside its own cache block
+TEST_F(RenderTest, TurningATileLargerThanItsBlockLeavesTheNextBlock)
+{
+    eng_cache_init(1 << 20);
+    uint8_t lock = 200;
+    uint8_t *next = nullptr;
+    eng_cache_alloc(&tile_pixels[103], 16, &lock);
+    eng_cache_alloc(&next, 64, &lock);
+    ASSERT_EQ(next, tile_pixels[103] + 16);
+    for (int32_t i = 0; i < 16; i++)
+        tile_pixels[103][i] = uint8_t(i);
+    for (int32_t i = 0; i < 64; i++)
+        next[i] = uint8_t(100 + i);
+    tile_size_x[103] = tile_size_y[103] = 8;   // 64 bytes claimed over a block of 16
+    eng_rotate_tile_square(103);
+    for (int32_t i = 0; i < 16; i++)
+        EXPECT_EQ(tile_pixels[103][i], i);
+    for (int32_t i = 0; i < 64; i++)
+        ASSERT_EQ(next[i], 100 + i);
+    eng_cache_release(&tile_pixels[103]);
+    eng_cache_release(&next);
+    tile_size_x[103] = tile_size_y[103] = 0;
+}
+
 TEST_F(RenderTest, MirrorAcrossAFarFlungWall)
 {
     RenderWorld w;
