@@ -184,7 +184,8 @@ void hit_general(int16_t i, int16_t j)
         if (h.tile == TILE_CHARGE)
             h.strength = int16_t(h.strength * 2);
         bool bloodless = one_of(s.tile, {1880, 1920, 2360}) || (s.tile >= 2370 && s.tile <= 2377) ||
-                         h.tile == TILE_FREEZE_SPARK || actor_kind_table[s.tile] != 0;
+                         h.tile == TILE_FREEZE_SPARK ||
+                         (s.tile >= 0 && s.tile < SCRIPT_TILES && actor_kind_table[s.tile] != 0);
         if (!bloodless) {
             int16_t b = actor_spawn(j, 2286);
             if (h.pal == 6)
