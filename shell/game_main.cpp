@@ -155,8 +155,9 @@ int32_t game_smoothing_fraction()
     bool held = players_in_game < 2 && demo_state != 2 && (help_page || (mode & MODE_MENU));
     if (held)
         return 65536;
-    int32_t f = (game_clock.load(std::memory_order_relaxed) - sample_clock) << 14;
-    return f < 0 ? 0 : f > 65536 ? 65536 : f;
+    // a long stall must not shift the difference out of range
+    int64_t f = int64_t(game_clock.load(std::memory_order_relaxed) - sample_clock) << 14;
+    return f < 0 ? 0 : f > 65536 ? 65536 : int32_t(f);
 }
 
 FrameResult game_frame()

@@ -14,7 +14,8 @@ protected:
 TEST_F(FrameLoopTest, SmoothingFractionFollowsTheClockPastTheLastSample)
 {
     players[0].game_mode = MODE_IN_GAME;
-    const std::pair<int32_t, int32_t> cases[] = {{2, 32768}, {-1, 0}, {6, 65536}, {0, 0}, {1, 16384}};
+    const std::pair<int32_t, int32_t> cases[] = {{2, 32768}, {-1, 0}, {6, 65536}, {0, 0}, {1, 16384},
+                                                     {1 << 18, 65536}, {-(1 << 18), 0}};
     sample_clock = 100;
     for (auto [ahead, fraction] : cases) {
         game_clock.store(100 + ahead);
