@@ -3,7 +3,6 @@
 #include "player/player.h"
 #include "shell/shell.h"
 
-void player_handle_action_bits(int16_t player) {}
 void bot_build_input(int16_t player, PlayerInput *input) { *input = PlayerInput{}; }
 
 void player_place_at_spawn(int16_t player) {}

@@ -124,6 +124,18 @@ void weapon_start(int16_t pn, PlayerState &p)
         p.weapon_anim = 1;
 }
 
+// A repeating weapon that keeps firing past its first shot can be left empty
+// in hand (a key asking for the weapon already held keeps it); the sequence
+// then ends instead of spending rounds it does not have.
+bool ran_dry(int16_t pn, PlayerState &p)
+{
+    if (p.ammo[p.weapon] > 0)
+        return false;
+    p.weapon_anim = 0;
+    player_pick_next_weapon(pn);
+    return true;
+}
+
 // a casing thrown out to the side
 int16_t eject_casing(int16_t body, int16_t tile)
 {
@@ -229,6 +241,8 @@ void weapon_step(int16_t pn, PlayerState &p, uint32_t bits)
         a++;
         if (a <= 12) {
             if (a % 3 == 0) {
+                if (ran_dry(pn, p))
+                    break;
                 p.ammo[3]--;
                 int16_t c = eject_casing(body, 2533);
                 sprites[c].vel_x = int16_t(sprites[c].vel_x + 32);
@@ -286,7 +300,7 @@ void weapon_step(int16_t pn, PlayerState &p, uint32_t bits)
         break;
     case 7:
         a++;
-        if (a & 1) {
+        if ((a & 1) && !ran_dry(pn, p)) {
             muzzle_flash(p);
             game_shoot(body, 2605);
             p.ammo[7]--;
@@ -314,6 +328,8 @@ void weapon_step(int16_t pn, PlayerState &p, uint32_t bits)
         if (a < 4) {
             a++;
             if (a == 3) {
+                if (ran_dry(pn, p))
+                    break;
                 p.ammo[9]--;
                 muzzle_flash(p);
                 game_shoot(body, 1641);

@@ -145,6 +145,22 @@ TEST_F(WeaponTest, ChaingunFiresEveryThirdFrameWhileHeldAndStopsOnRelease)
     EXPECT_EQ(p().ammo[3], 43);
 }
 
+TEST_F(WeaponTest, ARepeatingWeaponKeptEmptyInHandStopsInsteadOfSpending)
+{
+    // a key asking for the weapon in hand keeps it in hand when it runs dry
+    for (int16_t w : {3, 7, 9}) {
+        SCOPED_TRACE(w);
+        world.list.clear();
+        build_room();
+        give(w, 1);
+        p().pending_weapon = w;
+        step(true);
+        for (int k = 0; k < 12; k++)
+            step(true);
+        EXPECT_EQ(p().ammo[w], 0);
+    }
+}
+
 TEST_F(WeaponTest, TheSpreadGunFiresSevenRaysAtFrameFourAndWaitsForItsGlow)
 {
     build_room();
