@@ -16,7 +16,6 @@ namespace {
 
 constexpr int16_t TILE_PLAYER_BODY = 1405;
 constexpr int16_t TILE_DOUBLE_HEALTH = 100;
-constexpr int16_t TILE_CAMERA_VIEW = 621;
 constexpr int16_t TILE_ACTIVATOR = 2;
 
 // operand words of a command; -1: not a command
@@ -147,28 +146,11 @@ void fall()
     }
 }
 
-// Back from a camera view before health changes: the player stands where
-// the view was taken from and the screens stop showing.
-void leave_camera(PlayerState &p)
-{
-    p.camera_sprite = -1;
-    p.x = p.prev_x;
-    p.y = p.prev_y;
-    p.z = p.prev_z;
-    p.angle = p.prev_angle;
-    eng_find_sector(p.x, p.y, &p.sector);
-    player_update_palette(current_player);
-    actor_walk_list(STAT_ACTIVE, [](int16_t j) {
-        if (sprites[j].tile == TILE_CAMERA_VIEW)
-            sprites[j].vel_y = 0;
-    });
-}
-
 void add_health(int32_t n)
 {
     PlayerState &p = player();
     if (p.camera_sprite >= 0)
-        leave_camera(p);
+        actor_player_leave_camera(current_player);   // back from a camera view before health changes
     if (!valid_sprite(p.sprite))
         return;
     SpriteRecord &body = sprites[p.sprite];
