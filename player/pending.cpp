@@ -7,8 +7,6 @@ void bot_build_input(int16_t player, PlayerInput *input) { *input = PlayerInput{
 
 void player_place_at_spawn(int16_t player) {}
 
-// item timers: nothing runs down and the idle gesture never starts
-int32_t player_tick_counters(PlayerState *player) { return 0; }
 
 // player resets and sky set-up: the weapon and item resets and the level
 // reset of the per-level tables and counters, without the lists still to come
