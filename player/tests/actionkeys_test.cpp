@@ -10,9 +10,7 @@ struct ActionKeysTest : PlayerWorld {
     void SetUp() override
     {
         PlayerWorld::SetUp();
-        world.add({box(-4096, -4096, 4096, 4096)}, 0, -32768);
-        world.build();
-        body = add_player(0, 0, 0, 0, 0);
+        body = build_box_room();
         std::memset(weapon_order_table, 0, sizeof(weapon_order_table));
         paused = 0;
         config.messages = 1;

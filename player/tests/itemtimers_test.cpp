@@ -8,9 +8,7 @@ struct ItemTimersTest : PlayerWorld {
     void SetUp() override
     {
         PlayerWorld::SetUp();
-        world.add({box(-4096, -4096, 4096, 4096)}, 0, -32768);
-        world.build();
-        body = add_player(0, 0, 0, 0, 0);
+        body = build_box_room();
     }
 
     PlayerState &p() { return players[0]; }

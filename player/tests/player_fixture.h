@@ -87,6 +87,15 @@ struct PlayerWorld : ::testing::Test {
         return body;
     }
 
+    // a square room 8192 across around the origin with player 0 at the
+    // centre facing +x; the body sprite
+    int16_t build_box_room()
+    {
+        world.add({box(-4096, -4096, 4096, 4096)}, 0, -32768);
+        world.build();
+        return add_player(0, 0, 0, 0, 0);
+    }
+
     // a list-1 enemy that blocks and takes hits
     int16_t add_enemy(int16_t s, int32_t x, int32_t y, int16_t status = STAT_ACTIVE)
     {
