@@ -246,3 +246,20 @@ void actor_player_leave_camera(int16_t player);
 void actor_spawn_glass_along_wall(int16_t sprite, int16_t wall, int32_t count);
 void actor_spawn_colored_glass(int16_t sprite, int16_t wall, int32_t count);
 void actor_spawn_glass_sector_walls(int16_t sprite, int16_t sector, int32_t count);
+
+// ---------------------------------------------------------------------------
+// markers, statics and props (spawn_props.cpp, spawn_props_actors.cpp)
+
+// Per-wall offsets of moving sectors from their effector, and the three slots
+// of each hanging prop (home point, pickup point, home height and pole). The
+// count starts at 0 each level and only grows; saved games keep it all.
+constexpr int EFFECTOR_WALL_SLOTS = 2048;
+struct EffectorWallOffsets {
+    int32_t x[EFFECTOR_WALL_SLOTS];
+    int32_t y[EFFECTOR_WALL_SLOTS];
+    int32_t count;
+};
+extern EffectorWallOffsets effector_wall_offsets;
+
+// the props that end in the dormant or active list, and the columns
+void actor_spawn_lively_prop(int16_t i, int16_t parent, SpawnFamily family);

@@ -9,10 +9,9 @@ void sector_tick_effectors() {}
 void actor_tick_props() {}
 void sector_tick_shade_cycles() {}
 
-// spawning families of markers, statics, props, effects and effectors: the
-// sprite keeps the list and fields the map or its creator gave it
+// spawning families of effects and effectors: the sprite keeps the list and
+// fields the map or its creator gave it
 void actor_setup_effector(int16_t i) {}
-void actor_spawn_prop(int16_t i, int16_t parent, SpawnFamily family) {}
 void actor_spawn_effect(int16_t i, int16_t parent, SpawnFamily family) {}
 
 // debris: no pieces

@@ -91,11 +91,14 @@ TEST(SectorBundledTest, TheFirstLevelsDoorSwitchLiftAndExitWork)
     const int32_t closed = sectors[exit_door].ceiling_z;
     ASSERT_EQ(closed, sectors[exit_door].floor_z);
     stand(5248, 400, 1536);
-    // activators belong in their own list; level entry puts them there once
-    // marker spawning is in, until then the test does
+    // level entry put the door's activator in its list, hidden
+    int16_t activator = -1;
     for (int16_t i = sector_links.head[exit_door]; i >= 0; i = sector_links.next[i])
-        if (sprites[i].tile == 2 && sprites[i].status != STAT_ACTIVATOR)
-            eng_relink_sprite_status(i, STAT_ACTIVATOR);
+        if (sprites[i].tile == 2)
+            activator = i;
+    ASSERT_GE(activator, 0);
+    EXPECT_EQ(sprites[activator].status, STAT_ACTIVATOR);
+    EXPECT_EQ(sprites[activator].cstat, CSTAT_INVISIBLE);
     const int16_t switch_wall = sectors[sector_at(5248, 400)].first_wall + 1;
     ASSERT_EQ(walls[switch_wall].tile, 132);
     use();
