@@ -1,5 +1,5 @@
 // Holding fire on the bundled first level, through the whole per-tick driver:
-// the pistol comes up, fires its rounds and reloads.
+// the pistol comes up, fires its rounds and reloads; a weapon key changes it.
 #include "player/tests/bundled_fixture.h"
 
 namespace {
@@ -15,11 +15,14 @@ TEST(BundledWeaponTest, HoldingFireSpendsPistolRounds)
     int16_t start_ammo = p.ammo[1];
     ASSERT_GT(start_ammo, 0);
     int16_t lowest = start_ammo;
-    for (int k = 0; k < 300 && p.ammo[1] > 0; k++) {
+    auto run = [](uint32_t bits) {
         PlayerInput in{};
-        in.bits = INPUT_FIRE;
+        in.bits = bits;
         tick_input_queue[ticks_executed & (INPUT_QUEUE_TICKS - 1)][0] = in;
         game_tick();
+    };
+    for (int k = 0; k < 300 && p.ammo[1] > 0; k++) {
+        run(INPUT_FIRE);
         ASSERT_GE(p.ammo[1], 0) << "tick " << k;
         ASSERT_LE(p.ammo[1], lowest) << "tick " << k;
         lowest = p.ammo[1];
@@ -27,6 +30,13 @@ TEST(BundledWeaponTest, HoldingFireSpendsPistolRounds)
     }
     // a shot every five ticks, a reload at each dozen
     EXPECT_LT(p.ammo[1], start_ammo - 10);
+
+    // once the sequence is over, the first weapon key takes the boot
+    for (int k = 0; k < 40 && (p.weapon_anim != 0 || p.weapon_switch != 0); k++)
+        run(0);
+    ASSERT_EQ(p.weapon_anim, 0);
+    run(1u << INPUT_WEAPON_SHIFT);
+    EXPECT_EQ(p.weapon, 0);
 }
 
 } // namespace
