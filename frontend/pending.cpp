@@ -18,3 +18,6 @@ int32_t save_write_game(int8_t slot) { return -1; }
 int32_t save_read_game(int8_t slot) { return -1; }
 
 int16_t skill_voice_sound = -1;
+
+// the overlay's view of the menu of the frame (no menu is drawn yet)
+void menu_run() {}

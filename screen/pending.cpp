@@ -4,27 +4,22 @@
 
 #include "shell/shell.h"
 
-int8_t help_page;
-// until the overlay lands it draws only the status bar and the messages
-void hud_draw_overlay(int32_t fraction)
-{
-    hud_draw_status_bar(display_player);
-    hud_draw_messages();
-}
-void game_palette_fade(int8_t red, int8_t green, int8_t blue, int8_t level) {}
+// the overlay's view of the first-person weapon, the line map, the chat line
+// and the frame-rate and position readouts
+void hud_draw_weapon(int16_t player) {}
+void hud_draw_scuba_mask(int16_t player) {}
+void hud_draw_line_map(int32_t x, int32_t y, int32_t zoom, int16_t angle) {}
+void hud_chat_compose() {}
+int32_t fps_readout_on;
+void diag_show_position(int16_t player) {}
+void diag_show_fps() {}
 
 int8_t cache_readout_on;
 void diag_show_cache_locks() {}
 void net_show_sync_warnings() {}
 
-// level entry's view of the palette restore
-int8_t palette_restore_pending;
-
-// the view's view of the overhead map's free scrolling and the visible-sprite
-// pass: the map stays on the player, the copies are drawn as the game holds them
-int8_t map_scroll_mode;
-int32_t map_scroll_speed;
-int32_t map_scroll_turn;
+// the view's view of the visible-sprite pass: the copies are drawn as the game
+// holds them
 void scene_adjust_visible_sprites(int32_t x, int32_t y, int32_t angle, int32_t fraction) {}
 
 // the view's view of the level's camera screens (they keep their last picture)

@@ -126,10 +126,26 @@ void hud_draw_ammo_list(const PlayerState &p, int32_t x, int32_t y, int32_t bits
 void hud_draw_item_row(const PlayerState &p);
 void hud_draw_frag_bar();
 
-// overlay and palette effects
+// overlay and palette effects (overlay.cpp, overlay_effects.cpp): the frame's
+// drawing after the 3-D view.  A fade step of 64 gives the target colour, 0 the
+// palette unchanged; bit 0x80 skips the wait for the retrace.
 extern int8_t help_page;                // 0 none, 1 or 2
-void hud_draw_overlay(int32_t fraction);
-void game_palette_fade(int8_t red, int8_t green, int8_t blue, int8_t level);
+extern int8_t palette_restore_pending;  // the next frame without a flash restores the palette
+extern int32_t map_scroll_x, map_scroll_y, map_scroll_angle;
+constexpr int16_t TILE_HELP_PAGE_1 = 3280;
+constexpr int16_t TILE_HELP_PAGE_2 = 2445;
+constexpr int16_t TILE_CROSSHAIR = 2523;
+constexpr int16_t TILE_CAMERA_STATIC = 351;
+constexpr int16_t TILE_CAMERA_CORNER = 2482;
+constexpr int16_t TILE_CAMERA_EDGE = 2483;
+constexpr int16_t TILE_CAMERA_LIGHT = 2484;
+void hud_draw_overlay(int32_t smoothing);
+void game_palette_fade(int32_t red, int32_t green, int32_t blue, int32_t step);
+void scene_draw_camera_overlay(int16_t camera);
+void hud_draw_weapon(int16_t player);
+void hud_draw_scuba_mask(int16_t player);
+void hud_draw_line_map(int32_t x, int32_t y, int32_t zoom, int16_t angle);
+void hud_chat_compose();
 
 // tile-font text (font.cpp): one line in 320x200 units; each returns the x
 // after the line.  The big font is proportional and x 160 centres the line; the
@@ -157,5 +173,8 @@ void hud_draw_messages();               // the lines and the viewed player's quo
 
 // diagnostics
 extern int8_t cache_readout_on;
+extern int32_t fps_readout_on;
+void diag_show_position(int16_t player);
+void diag_show_fps();
 void diag_show_cache_locks();
 void net_show_sync_warnings();

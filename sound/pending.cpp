@@ -23,3 +23,6 @@ int32_t sound_play_at(int16_t sound, int16_t sprite, int32_t x, int32_t y, int32
 // the stop of one sprite's instance
 int32_t ambient_sounds_playing;
 void sound_stop_for_sprite(int16_t sound, int16_t sprite) {}
+
+// the overlay's view of the sample queue as the menu opens
+void sound_play_next_sample() {}
