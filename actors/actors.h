@@ -263,3 +263,14 @@ extern EffectorWallOffsets effector_wall_offsets;
 
 // the props that end in the dormant or active list, and the columns
 void actor_spawn_lively_prop(int16_t i, int16_t parent, SpawnFamily family);
+
+// ---------------------------------------------------------------------------
+// projectiles (projectile.cpp, projectile_kinds.cpp)
+
+// reflects the sprite's velocity off its sector's sloped ceiling or floor,
+// whichever half of the sector it is in
+void actor_bounce_off_slope(int16_t sprite);
+// the tongue that reaches out from its owner and draws itself anew each tick
+void actor_tick_tongue(int16_t sprite);
+// a puff where the projectile was, which goes
+void actor_projectile_poof(int16_t sprite);

@@ -2,7 +2,6 @@
 // goes when its real code lands.
 #include "actors/actors.h"
 
-void actor_tick_projectiles() {}
 void actor_tick_transporters() {}
 void actor_tick_misc() {}
 void sector_tick_effectors() {}
