@@ -182,8 +182,9 @@ void fly(int16_t i)
                 actor_projectile_poof(i);
                 return;
             }
+            bool player = hit.tile == PLAYER_BODY;
             hitfx_sprite(what, i);
-            if (sprites[what].tile == PLAYER_BODY) {
+            if (player) {
                 sound_play_from_sprite(2, what);
                 if (tile == SPIT)
                     spit_at_player(i, what);
