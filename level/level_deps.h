@@ -4,11 +4,6 @@
 // header has it.
 #include <cstdint>
 
-// player resets and sky set-up
-void player_reset_at_level_entry(int16_t player, uint8_t flags);
-void player_reset_for_level(int16_t player);
-void level_setup_sky(int16_t picture);
-
 // shell: demos, prediction, packet state
 void demo_open_record();
 void level_reset_local_prediction();

@@ -219,3 +219,11 @@ void player_next_level_after_exit();
 // item timers and the weapon steps, as the player routine calls them
 int32_t player_tick_counters(PlayerState *player);   // 1 while the idle gesture runs
 void player_weapon_start_and_step(int16_t player, uint32_t bits);
+
+// ---------------------------------------------------------------------------
+// player resets and sky set-up (resets.cpp), as level entry calls them
+
+void player_reset_for_level(int16_t player);
+// flags: the level-entry flags; a next-level entry on one machine keeps weapons and items
+void player_reset_at_level_entry(int16_t player, uint8_t flags);
+void level_setup_sky(int16_t picture);

@@ -54,3 +54,6 @@ uint8_t monster_cheat_state;
 
 // the effects device's voice count; nothing sets it
 int32_t sound_voice_count;
+
+// the show-the-map cheat stays off until the cheats land
+uint8_t cheat_show_map;

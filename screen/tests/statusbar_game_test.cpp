@@ -94,7 +94,8 @@ TEST(StatusBarGameTest, TheFirstLevelShowsTheBar)
     sdl_remove_ticker();
     eng_frame_hook = capture_then_sample;
     game_clock.store(0);
-    run_frames(4);
+    // the level opens with a look round and the idle gesture: let them settle
+    run_frames(30);
     ASSERT_EQ(config.screen_size, 8);
     ASSERT_EQ(eng_window_y2, 165);
     if (!dump_path.empty())
