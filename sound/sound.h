@@ -3,18 +3,68 @@
 // and remote-sound lumps.
 #include <cstdint>
 
-int32_t sound_play(int16_t sound);
+constexpr int SOUND_COUNT = 450;
+constexpr int SOUND_SLOTS = 4;          // positional starts of one sound at a time
+constexpr int32_t SOUND_LOCK_KEEP = 200;
+
+// ---------------------------------------------------------------------------
+// sound table use (sound_table.cpp, sound_start.cpp)
+
+struct SoundState {
+    uint8_t *data;                      // cache block of the sound file; null until loaded
+    uint8_t lock;                       // the block's cache lock
+    int32_t live_instances;             // positional starts the driver has not reported done
+};
+struct SoundInstance {
+    int16_t sprite;
+    int32_t voice;
+};
+extern SoundState sound_state[SOUND_COUNT];
+extern SoundInstance sound_instance[SOUND_COUNT][SOUND_SLOTS];
+extern int32_t sound_lengths[SOUND_COUNT];
+extern int32_t ambient_sounds_playing;  // emitter sounds found by the last position update
+
+int32_t sound_cache_file(int16_t sound);   // 1 when loaded
+int32_t sound_play_at(int16_t sound, int16_t sprite, int32_t x, int32_t y, int32_t z);
 int32_t sound_play_from_sprite(int16_t sound, int16_t sprite);  // -1 for a number outside 0-449
+int32_t sound_play(int16_t sound);      // plain start; always 0
 void sound_stop_newest(int16_t sound);
+void sound_stop_for_sprite(int16_t sound, int16_t sprite);
+void sound_update_positions();          // every second tick
+void sound_voice_done(int32_t value);   // the driver's end-of-voice report
+void sound_release_locks();             // after every stop-all of the driver
 int32_t sound_live_instances(int16_t sound);
 int16_t sound_instance_sprite(int16_t sound, int32_t slot);     // -1 for a slot not in use
-void sound_update_positions();
-void sound_release_locks();
-void music_init_device();
+int8_t sound_lock_byte(int16_t sound);  // read signed, as the waits on it do
+
+// The effects driver is absent: each call below stands for one of its
+// operations and gets that operation's fixed answer.  Tests watch the calls.
+enum SoundDriverOp {
+    SDRV_VOICE_AVAILABLE, SDRV_START_LOOPED, SDRV_START_POSITIONAL, SDRV_STOP, SDRV_PAN,
+    SDRV_INIT, SDRV_SET_VOLUME, SDRV_REVERSE_STEREO, SDRV_ERROR_TEXT, SDRV_SET_CALLBACK,
+    SDRV_SHUTDOWN,
+};
+struct SoundDriverCall {
+    SoundDriverOp op;
+    int32_t sound;                      // -1 where the call names none
+    int32_t pitch, angle, distance, voice;
+    int32_t loop_start, loop_end;
+    int32_t wav;                        // 1: the WAV form of a start, 0: the VOC form
+};
+extern void (*sound_driver_hook)(const SoundDriverCall *call);
+
+// ---------------------------------------------------------------------------
+// start-up, music and the menu sounds (sound_device.cpp)
+
+extern int32_t fx_channels, fx_bits, fx_mix_rate, music_port, music_port_in_use;
+extern int8_t menu_sound_index;
+extern const int16_t menu_sound_list[17];
 void sound_init_device();
+void sound_close_device();
+void music_init_device();
+void music_start_song(const char *name);
+void sound_play_next_sample();
 
 // remote-sound lumps
 void rts_open_file(const char *name);
 int32_t rts_sound_count();              // -1 while no lump file is read
-// positional start from a sprite at a point
-int32_t sound_play_at(int16_t sound, int16_t sprite, int32_t x, int32_t y, int32_t z);
