@@ -50,6 +50,7 @@ struct SoundDriverCall {
     int32_t pitch, angle, distance, voice;
     int32_t loop_start, loop_end;
     int32_t wav;                        // 1: the WAV form of a start, 0: the VOC form
+    int32_t voices, channels, bits, rate, volume;   // start-up and volume
 };
 extern void (*sound_driver_hook)(const SoundDriverCall *call);
 

@@ -1,0 +1,65 @@
+// The warp into the first bundled level starts that level's song through the
+// MIDI layer, and a restart with music off starts none.
+#include "level/level.h"
+#include "launcher/launcher.h"
+#include "player/player.h"
+#include "script/script.h"
+#include "shell/shell.h"
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> played;
+int32_t record_play(const char *file)
+{
+    played.push_back(file);
+    return 0;
+}
+void record_stop() {}
+const MciBackend recorder = {record_play, record_stop};
+
+std::filesystem::path content_dir()
+{
+    if (const char *dir = std::getenv("QUORIN_CONTENT_DIR"))
+        return dir;
+    return std::filesystem::current_path() / "data";
+}
+
+TEST(SoundBundledTest, EachLevelEntryStartsTheLevelsSong)
+{
+    std::filesystem::path dir = content_dir();
+    if (!std::filesystem::exists(dir / "vask3d.grp"))
+        GTEST_SKIP() << "no built content";
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    mci_set_backend(&recorder);
+    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
+    launcher_choice = LauncherChoice{1, 0, 0, 320, 200};
+    game_main_prepare(0, nullptr);
+    ASSERT_EQ(game_outer_pass(), 1);
+    sdl_remove_ticker();
+
+    ASSERT_NE(level_music_names[0][0], '\0');
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(played.back(), "VH3DMUS.MID");
+    std::vector<uint8_t> song, copied;
+    ASSERT_TRUE(eng_file_read_whole(level_music_names[0], &song));
+    ASSERT_TRUE(eng_file_read_whole("VH3DMUS.MID", &copied));
+    EXPECT_EQ(copied, song);
+    EXPECT_EQ(mci_state(), 2);
+
+    played.clear();
+    config.music_toggle = 0;
+    players[0].game_mode = MODE_RESTART_LEVEL;
+    level_load_and_start(players[0].game_mode);
+    EXPECT_TRUE(played.empty());
+    EXPECT_EQ(mci_state(), 0);
+    mci_set_backend(nullptr);
+}
+
+}  // namespace
