@@ -53,6 +53,8 @@ struct SoundDriverCall {
     int32_t voices, channels, bits, rate, volume;   // start-up and volume
 };
 extern void (*sound_driver_hook)(const SoundDriverCall *call);
+// shows the call to the hook and passes the driver's fixed answer on
+int32_t sound_driver(SoundDriverOp op, int32_t sound, int32_t result, SoundDriverCall call = {});
 
 // ---------------------------------------------------------------------------
 // start-up, music and the menu sounds (sound_device.cpp)

@@ -14,15 +14,6 @@ int32_t fx_channels, fx_bits, fx_mix_rate, music_port, music_port_in_use;
 int8_t menu_sound_index;
 const int16_t menu_sound_list[17] = {17, 38, 200, 6, 69, 0, 1, 2, 3, 109, 156, 9, 13, 14, 213, 7, 219};
 
-static int32_t driver(SoundDriverOp op, int32_t result, SoundDriverCall call = {})
-{
-    call.op = op;
-    call.sound = -1;
-    if (sound_driver_hook)
-        sound_driver_hook(&call);
-    return result;
-}
-
 // a slow serial link between several machines leaves no room for music
 static bool slow_link() { return slow_uart_mode && connection_count > 1; }
 
@@ -38,25 +29,25 @@ void sound_init_device()
         c.voices = sound_voice_count, c.channels = fx_channels, c.bits = fx_bits, c.rate = fx_mix_rate;
     }
     // the effects driver's start-up: 0 means started
-    if (driver(SDRV_INIT, stub_one(fx_device, c.voices, c.channels, c.bits, c.rate), c) == 0) {
+    if (sound_driver(SDRV_INIT, -1, stub_one(fx_device, c.voices, c.channels, c.bits, c.rate), c) == 0) {
         SoundDriverCall v{};
         v.volume = config.fx_volume;
-        driver(SDRV_SET_VOLUME, stub_one(config.fx_volume), v);
+        sound_driver(SDRV_SET_VOLUME, -1, stub_one(config.fx_volume), v);
         if (config.reverse_stereo == 1)
-            driver(SDRV_REVERSE_STEREO, stub_one());
+            sound_driver(SDRV_REVERSE_STEREO, -1, stub_one());
     } else {
-        driver(SDRV_ERROR_TEXT, stub_zero());
+        sound_driver(SDRV_ERROR_TEXT, -1, stub_zero());
     }
-    if (driver(SDRV_SET_CALLBACK, stub_one(sound_voice_done)) != 0)
-        driver(SDRV_ERROR_TEXT, stub_zero());
+    if (sound_driver(SDRV_SET_CALLBACK, -1, stub_one(sound_voice_done)) != 0)
+        sound_driver(SDRV_ERROR_TEXT, -1, stub_zero());
 }
 
 void sound_close_device()
 {
     if (fx_device == 13)
         return;
-    if (driver(SDRV_SHUTDOWN, stub_one()) != 0)
-        driver(SDRV_ERROR_TEXT, stub_zero());
+    if (sound_driver(SDRV_SHUTDOWN, -1, stub_one()) != 0)
+        sound_driver(SDRV_ERROR_TEXT, -1, stub_zero());
 }
 
 void music_init_device()

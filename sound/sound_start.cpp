@@ -43,7 +43,7 @@ static bool lock_held(uint8_t lock)
     return value >= SOUND_LOCK_KEEP;
 }
 
-static int32_t driver(SoundDriverOp op, int32_t sound, int32_t result, SoundDriverCall call = {})
+int32_t sound_driver(SoundDriverOp op, int32_t sound, int32_t result, SoundDriverCall call)
 {
     call.op = op;
     call.sound = sound;
@@ -194,7 +194,7 @@ int32_t sound_play_at(int16_t n, int16_t sprite, int32_t x, int32_t y, int32_t z
     const PlayerState &local = players[my_player];
     if (fx_device == 13 || (has_flag(n, SOUND_FLAG_ADULT) && config.out) || !config.sound_toggle ||
         sound_state[n].live_instances >= SOUND_SLOTS ||
-        !driver(SDRV_VOICE_AVAILABLE, n, stub_one(sound_priority[n])) ||
+        !sound_driver(SDRV_VOICE_AVAILABLE, n, stub_one(sound_priority[n])) ||
         (local.exit_countdown > 0 && local.exit_countdown < 79) || (local.game_mode & MODE_MENU))
         return -1;
 
@@ -263,14 +263,14 @@ int32_t sound_play_at(int16_t n, int16_t sprite, int32_t x, int32_t y, int32_t z
         c.pitch = pitch, c.angle = d >> 6, c.distance = d >> 6, c.loop_start = loop_start,
         c.loop_end = loop_end, c.wav = is_wav(n);
         // the looped start, VOC or WAV form by the first byte of the data
-        voice = driver(SDRV_START_LOOPED, n,
+        voice = sound_driver(SDRV_START_LOOPED, n,
                        stub_one(st.data, loop_start, loop_end, pitch, d >> 6, d >> 6, 0,
                                 sound_priority[n], n), c);
     } else {
         SoundDriverCall c{};
         c.pitch = pitch, c.angle = angle >> 6, c.distance = d >> 6, c.wav = is_wav(n);
         // the positional start, VOC or WAV form by the first byte of the data
-        voice = driver(SDRV_START_POSITIONAL, n,
+        voice = sound_driver(SDRV_START_POSITIONAL, n,
                        stub_one(st.data, pitch, angle >> 6, d >> 6, sound_priority[n], n), c);
     }
 
@@ -298,7 +298,7 @@ int32_t sound_play(int16_t n)
     if (fx_device == 13 || !config.sound_toggle ||
         (has_flag(n, SOUND_FLAG_VOICE) && !config.voice_toggle) ||
         (has_flag(n, SOUND_FLAG_ADULT) && config.out) ||
-        !driver(SDRV_VOICE_AVAILABLE, n, stub_one(sound_priority[n])))
+        !sound_driver(SDRV_VOICE_AVAILABLE, n, stub_one(sound_priority[n])))
         return 0;
     int32_t pitch = sound_pitch(n);
     if (!sound_make_ready(n))
@@ -310,12 +310,12 @@ int32_t sound_play(int16_t n)
     if (has_flag(n, SOUND_FLAG_LOOP)) {
         int32_t loop_start = loop_start_of(n), loop_end = loop_start + sound_lengths[n];
         c.angle = 150, c.distance = 150, c.loop_start = loop_start, c.loop_end = loop_end;
-        result = driver(SDRV_START_LOOPED, n,
+        result = sound_driver(SDRV_START_LOOPED, n,
                         stub_one(st.data, loop_start, loop_end, pitch, 150, 150, 150,
                                  sound_priority[n], n), c);
     } else {
         c.angle = 0, c.distance = 105;
-        result = driver(SDRV_START_POSITIONAL, n,
+        result = sound_driver(SDRV_START_POSITIONAL, n,
                         stub_one(st.data, pitch, 0, 105, sound_priority[n], n), c);
     }
     if (result <= 0)
@@ -329,7 +329,7 @@ void sound_stop_newest(int16_t n)
         return;
     SoundDriverCall c{};
     c.voice = sound_instance[n][sound_state[n].live_instances - 1].voice;
-    driver(SDRV_STOP, n, stub_one(c.voice), c);
+    sound_driver(SDRV_STOP, n, stub_one(c.voice), c);
     stub_noop(n);                       // the driver's second stop by sound number
 }
 
@@ -341,7 +341,7 @@ void sound_stop_for_sprite(int16_t n, int16_t sprite)
         if (sound_instance[n][j].sprite == sprite) {
             SoundDriverCall c{};
             c.voice = sound_instance[n][j].voice;
-            driver(SDRV_STOP, n, stub_one(c.voice), c);
+            sound_driver(SDRV_STOP, n, stub_one(c.voice), c);
             return;
         }
 }
@@ -379,7 +379,7 @@ void sound_update_positions()
                 d = NEAREST;
             SoundDriverCall c{};
             c.voice = sound_instance[n][j].voice, c.angle = angle >> 6, c.distance = d >> 6;
-            driver(SDRV_PAN, n, stub_one(c.voice, angle >> 6, d >> 6), c);
+            sound_driver(SDRV_PAN, n, stub_one(c.voice, angle >> 6, d >> 6), c);
         }
     }
 }

@@ -94,6 +94,7 @@ TEST_F(SoundTest, RefusalsBeforeAnythingStarts)
         const char *name;
         std::function<void()> set;
         int32_t result;
+        int16_t sound = PLAIN;
     };
     const Case cases[] = {
         {"nothing in the way", [] {}, 1},
@@ -123,7 +124,7 @@ TEST_F(SoundTest, RefusalsBeforeAnythingStarts)
              sprites[1].vel_y = 1;
          },
          1},
-        {"a number past the table", [] { sound_flags[PLAIN] = 255; }, -1},
+        {"a number past the table", [] {}, -1, SOUND_COUNT},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,8 +133,7 @@ TEST_F(SoundTest, RefusalsBeforeAnythingStarts)
         int16_t s = sprite_at(900, 1000, 0);
         ASSERT_EQ(s, 1);
         c.set();
-        int16_t n = sound_flags[PLAIN] == 255 ? int16_t(SOUND_COUNT) : PLAIN;
-        EXPECT_EQ(sound_play_from_sprite(n, s), c.result);
+        EXPECT_EQ(sound_play_from_sprite(c.sound, s), c.result);
         EXPECT_EQ(sound_play_at(PLAIN, -1, 0, 0, 0), -1);
         TearDown();
     }
