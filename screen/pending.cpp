@@ -4,10 +4,8 @@
 
 #include "shell/shell.h"
 
-// the overlay's view of the first-person weapon, the line map, the chat line
-// and the frame-rate and position readouts
-void hud_draw_weapon(int16_t player) {}
-void hud_draw_scuba_mask(int16_t player) {}
+// the overlay's view of the line map, the chat line and the frame-rate and
+// position readouts
 void hud_draw_line_map(int32_t x, int32_t y, int32_t zoom, int16_t angle) {}
 void hud_chat_compose() {}
 int32_t fps_readout_on;

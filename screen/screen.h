@@ -142,10 +142,33 @@ constexpr int16_t TILE_CAMERA_LIGHT = 2484;
 void hud_draw_overlay(int32_t smoothing);
 void game_palette_fade(int32_t red, int32_t green, int32_t blue, int32_t step);
 void scene_draw_camera_overlay(int16_t camera);
-void hud_draw_weapon(int16_t player);
-void hud_draw_scuba_mask(int16_t player);
 void hud_draw_line_map(int32_t x, int32_t y, int32_t zoom, int16_t angle);
 void hud_chat_compose();
+
+// first-person weapon (weapon_overlay.cpp, weapon_overlay_hands.cpp): the
+// viewed player's hands and weapon in 320x200 units over the 3-D window;
+// orientation 4 mirrors a picture.  The special hands return 1 when they drew.
+extern int16_t shrunk_hand_phase;       // swing of the shrunk player's hands
+constexpr int16_t TILE_HAND = 1640;
+constexpr int16_t TILE_SPIT = 1637;
+constexpr int16_t TILE_IDLE_GESTURE = 2324;
+constexpr int16_t TILE_KICK_LEG = 2521;
+constexpr int16_t TILE_CARD_HAND = 2563;
+constexpr int16_t TILE_CARD_PUSH = 2568;
+constexpr int16_t TILE_TIP_GESTURE = 2576;
+constexpr int16_t TILE_SCUBA_MASK = 2581;
+void hud_draw_weapon(int16_t player);
+void hud_draw_scuba_mask(int16_t player);
+void hud_draw_weapon_pal(int32_t x, int32_t y, int32_t tile, int32_t shade, int32_t orientation,
+                         int32_t pal);
+void hud_draw_weapon_sectpal(int32_t x, int32_t y, int32_t tile, int32_t shade,
+                             int32_t orientation);
+int32_t hud_draw_level_end_hand(int32_t shade, int16_t player);
+int32_t hud_draw_hand_item(int32_t shade, int16_t player);
+int32_t hud_draw_busy_hand(int32_t shade, int16_t player);
+int32_t hud_draw_switch_hand(int32_t shade, int16_t player);
+int32_t hud_draw_stomp_leg(int32_t shade, int16_t player);
+void hud_draw_spit(int16_t player);
 
 // tile-font text (font.cpp): one line in 320x200 units; each returns the x
 // after the line.  The big font is proportional and x 160 centres the line; the
