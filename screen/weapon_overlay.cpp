@@ -26,6 +26,11 @@ void hud_draw_weapon_sectpal(int32_t x, int32_t y, int32_t tile, int32_t shade,
                         sectors[players[display_player].sector].floor_pal);
 }
 
+bool weapon_player_placed(const PlayerState &p)
+{
+    return p.sprite >= 0 && p.sprite < ENG_MAX_SPRITES && p.sector >= 0 && p.sector < num_sectors;
+}
+
 WeaponFrame weapon_frame_of(int16_t player)
 {
     WeaponFrame f;
@@ -294,7 +299,7 @@ void draw_shrunk_hands(WeaponFrame &f)
 void hud_draw_weapon(int16_t player)
 {
     const PlayerState &p = players[player];
-    if (p.sprite < 0 || p.sprite >= ENG_MAX_SPRITES || p.sector < 0 || p.sector >= num_sectors)
+    if (!weapon_player_placed(p))
         return;
     const SpriteRecord &body = sprites[p.sprite];
     if (p.camera_sprite != -1 || effector_camera_sprite != -1 || p.third_person > 0 ||

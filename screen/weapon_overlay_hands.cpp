@@ -107,6 +107,8 @@ void hud_draw_spit(int16_t player)
 
 void hud_draw_scuba_mask(int16_t player)
 {
+    if (!weapon_player_placed(players[player]))
+        return;
     WeaponFrame f = weapon_frame_of(player);
     if (!f.p->scuba_on)
         return;

@@ -19,6 +19,8 @@ struct WeaponFrame {
     bool frozen;
 };
 
+// false while the player has no body or stands in no sector
+bool weapon_player_placed(const PlayerState &p);
 WeaponFrame weapon_frame_of(int16_t player);
 
 // entry i of a counter's table; counters outside it read the resting entry 0

@@ -276,6 +276,12 @@ TEST_F(OverlayTest, FullMapNamesTheVolumeAndLevel)
     std::strcpy(volume_names[0], "V");
     std::strcpy(level_names[0], "L");
     current_volume = current_level = 0;
+    players[0].weapon = 1;
+    players[0].prev_weapon = -1;
+    sprites[body].size_x = 42;
+    sprites[body].strength = 100;
+    hud_draw_overlay(VIEW_FULL);
+    EXPECT_GE(first_draw_of(2524), 0) << "the pistol over the plain view";
     map_mode = 2;
     for (auto [size, row] : {std::pair{1, 153}, std::pair{0, 188}}) {
         config.screen_size = size;
@@ -286,6 +292,7 @@ TEST_F(OverlayTest, FullMapNamesTheVolumeAndLevel)
             if (d.args[0] == 1 << 16)
                 ys.push_back(d.args[1] >> 16);
         EXPECT_EQ(ys, (std::vector<int32_t>{row, row + 6}));
+        EXPECT_EQ(first_draw_of(2524), -1) << "the full map hides the weapon";
     }
     map_mode = 0;
 }
