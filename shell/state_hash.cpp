@@ -52,6 +52,16 @@ uint64_t game_state_hash()
         {frag_table, sizeof(frag_table)},
         {&secret_exit_level, sizeof(secret_exit_level)},
         {&secret_return_level, sizeof(secret_return_level)},
+        {effector_wall_offsets.x, sizeof(effector_wall_offsets.x)},
+        {effector_wall_offsets.y, sizeof(effector_wall_offsets.y)},
+        {&effector_wall_offsets.count, sizeof(effector_wall_offsets.count)},
+        // moving values: their targets are addresses into the world block,
+        // which stay the same within a run
+        {&moving_values.moving_count, sizeof(moving_values.moving_count)},
+        {moving_values.moving_sector, sizeof(moving_values.moving_sector)},
+        {moving_values.moving_value, sizeof(moving_values.moving_value)},
+        {moving_values.moving_goal, sizeof(moving_values.moving_goal)},
+        {moving_values.moving_speed, sizeof(moving_values.moving_speed)},
         // ticks and their inputs
         {tick_input_queue, sizeof(tick_input_queue)},
         {input_queue_end, sizeof(input_queue_end)},
