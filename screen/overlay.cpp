@@ -9,9 +9,8 @@
 #include "shell/shell.h"
 #include "sound/sound.h"
 
-// not yet in their modules' headers
+// not yet in its module's header
 void menu_run();
-void sound_play_next_sample();
 extern int32_t menu_number;
 
 int8_t palette_restore_pending;
