@@ -3,6 +3,7 @@
 #include "launcher/launcher.h"
 #include <SDL.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/wait.h>
 
@@ -322,8 +323,26 @@ int32_t translate_key(const SDL_keysym &k, LauncherKey *out)
 
 int32_t launcher_run_window()
 {
+    // With no X display and no driver asked for, SDL would take over the
+    // terminal with a text-mode driver before we could refuse it.
+    const char *display = std::getenv("DISPLAY");
+    if (!std::getenv("SDL_VIDEODRIVER") && (!display || !*display)) {
+        std::fprintf(stderr, "Quorin Launcher: cannot open a window: no display (DISPLAY is not set)\n");
+        return -1;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         std::fprintf(stderr, "Quorin Launcher: cannot open a window: %s\n", SDL_GetError());
+        return -1;
+    }
+    // Without a display SDL falls back to drivers that draw into the terminal
+    // or nowhere; the dialog needs a real window.
+    char driver[32] = "";
+    SDL_VideoDriverName(driver, sizeof(driver));
+    if (!std::strcmp(driver, "caca") || !std::strcmp(driver, "aalib") ||
+        !std::strcmp(driver, "dummy")) {
+        std::fprintf(stderr, "Quorin Launcher: cannot open a window: no display (video driver %s)\n",
+                     driver);
+        SDL_Quit();
         return -1;
     }
     Painter p;

@@ -121,4 +121,23 @@ TEST(Console, UnbufferedWithoutTitleWhenNotATerminal)
     EXPECT_EQ(std::string(buf, n > 0 ? size_t(n) : 0), "CConsole: Console started.\nx");
 }
 
+// Without a display the window front end refuses at once instead of letting
+// SDL fall back to a driver that draws into the terminal or nowhere.
+TEST(LauncherWindow, RefusesWithoutADisplay)
+{
+    EXPECT_EXIT(
+        {
+            unsetenv("SDL_VIDEODRIVER");
+            unsetenv("DISPLAY");
+            std::exit(launcher_run_window() == -1 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "no display \\(DISPLAY is not set\\)");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            std::exit(launcher_run_window() == -1 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "no display \\(video driver dummy\\)");
+}
+
 }   // namespace
