@@ -41,7 +41,7 @@ static bool plain_file_exists(const char *name)
 
 static bool answered_yes()
 {
-    stub_noop();   // the key queue flush of the absent back-end
+    kb_clear_typed_chars();   // keys typed before the question do not answer it
     while (stub_zero()) {
     }
     int c = script_typed_char();

@@ -80,7 +80,7 @@ static void draw_final_pieces()
 void game_title_sequence()
 {
     input_sampling_on = 0;
-    stub_noop();                        // the control library's key queue is cleared
+    kb_clear_typed_chars();             // the key queue is cleared
     eng_set_window(0, 0, eng_screen_width - 1, eng_screen_height - 1);
     eng_fill_window(0);
     fade(63);
@@ -93,7 +93,7 @@ void game_title_sequence()
         if (shell_trace("anim_play_file", 5))
             anim_play_file("logo.anm", 5);
         fade(63);
-        stub_noop();                    // the control library's key queue is cleared
+        kb_clear_typed_chars();         // the key queue is cleared
     }
 
     fill_and_flip();
@@ -114,7 +114,7 @@ void game_title_sequence()
     set_palette(PLAYER_PALETTE_TITLE);
     eng_clear_permanent_tiles();
     draw_full(2493);
-    stub_noop();                        // the control library's key queue is cleared
+    kb_clear_typed_chars();             // the key queue is cleared
     eng_page_flip();
     fade_in();
 
