@@ -117,6 +117,7 @@ TEST(StatusBarGameTest, TheFirstLevelShowsTheBar)
     // ammunition number change, nothing else of the bar
     PlayerState &p = players[my_player];
     ASSERT_EQ(p.weapon, 1);
+    int16_t ammo_before = p.ammo[1];
     p.ammo[1] = int16_t(p.ammo[1] == 7 ? 93 : 7);
     run_frames(1);
     std::vector<int32_t> box = changed_box(steady, shown, 166, 199);
@@ -126,6 +127,15 @@ TEST(StatusBarGameTest, TheFirstLevelShowsTheBar)
     for (int32_t y = 166; y < 200; y++)
         for (int32_t x = 110; x < 196; x++)
             ASSERT_EQ(pixel(x, y), steady[size_t(y) * 320 + x]) << x << ", " << y;
+    // the repaired line leaves nothing of the old figure behind: it looks
+    // as a full redraw of the bar would
+    std::vector<uint8_t> repaired = shown;
+    status_bar_redraw = 1;
+    run_frames(1);
+    EXPECT_TRUE(changed_box(repaired, shown, 166, 199).empty());
+    p.ammo[1] = ammo_before;
+    run_frames(1);
+    EXPECT_TRUE(changed_box(steady, shown, 166, 199).empty());
 
     // a message above the bar and a quote at the top, both centred
     std::vector<uint8_t> before = shown;
