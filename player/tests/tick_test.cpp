@@ -194,6 +194,7 @@ TEST_F(TickTest, TheSameInputGivesTheSameStateAfter1000Ticks)
         std::memset(actors, 0, sizeof(actors));
         std::memset(sprites, 0, sizeof(sprites));
         std::memset(&eng_world, 0, sizeof(eng_world));
+        actor_reset_spent_queue();
         world.list.clear();
         world.add({box(-8192, -8192, 8192, 8192)}, 0, -32768);
         world.add({box(8192, -2048, 16384, 2048)}, 2048, -40000);
