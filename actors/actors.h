@@ -274,3 +274,9 @@ void actor_bounce_off_slope(int16_t sprite);
 void actor_tick_tongue(int16_t sprite);
 // a puff where the projectile was, which goes
 void actor_projectile_poof(int16_t sprite);
+
+// ---------------------------------------------------------------------------
+// debris (debris.cpp): money, mail, paper, gibs and glass, into the effects list
+
+// gibs from one point, faster than actor_spawn_guts throws them
+void actor_spawn_guts_spray(int16_t sprite, int16_t tile, int32_t count, int16_t player);
