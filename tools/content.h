@@ -215,5 +215,5 @@ struct CntCommandLine {
 };
 
 // -1 to go on; otherwise the exit code: 0 after --help, 1 after a message
-int cnt_parse_command_line(int argc, char **argv, const CntToolSpec &spec, CntCommandLine *line);
+int cnt_parse_command_line(int argc, char **argv, const CntToolSpec &desc, CntCommandLine *line);
 int cnt_tool_fail(const char *tool, const std::string &message);   // prints it, returns 1
