@@ -14,6 +14,7 @@
 #include "player/player.h"
 #include "script/script.h"
 #include "shell/shell.h"
+#include "tests/bundled_game.h"
 
 namespace {
 
@@ -94,11 +95,7 @@ TEST(DormantBundledTest, TheFirstLevelsTrooperWakesWhenThePlayerComesIntoView)
     if (!std::filesystem::exists(dir / "vask3d.grp"))
         GTEST_SKIP() << "no built content";
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
-    launcher_choice = LauncherChoice{1, 0, 0, 320, 200};
-    game_main_prepare(0, nullptr);
-    ASSERT_EQ(game_outer_pass(), 1);
-    sdl_remove_ticker();
+    ASSERT_TRUE(test_start_first_level());
     players[0].game_mode = MODE_RESTART_LEVEL;
     level_load_and_start(players[0].game_mode);
     std::memcpy(players_at_start, players, sizeof(players));

@@ -12,6 +12,7 @@
 #include "player/player.h"
 #include "script/script.h"
 #include "shell/shell.h"
+#include "tests/bundled_game.h"
 
 namespace {
 
@@ -29,11 +30,7 @@ TEST(HitBundledTest, ThePistolShotHurtsTheFirstLevelsTrooper)
     if (!std::filesystem::exists(dir / "vask3d.grp"))
         GTEST_SKIP() << "no built content";
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
-    launcher_choice = LauncherChoice{1, 0, 0, 320, 200};
-    game_main_prepare(0, nullptr);
-    ASSERT_EQ(game_outer_pass(), 1);
-    sdl_remove_ticker();
+    ASSERT_TRUE(test_start_first_level());
     players[0].game_mode = MODE_RESTART_LEVEL;
     level_load_and_start(players[0].game_mode);
     random_seed = 77;

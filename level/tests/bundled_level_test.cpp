@@ -6,6 +6,7 @@
 #include "player/player.h"
 #include "script/script.h"
 #include "shell/shell.h"
+#include "tests/bundled_game.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -45,11 +46,7 @@ TEST(BundledLevelTest, TheWarpEntersTheFirstLevel)
     if (!std::filesystem::exists(dir / "vask3d.grp"))
         GTEST_SKIP() << "no built content";
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
-    launcher_choice = LauncherChoice{1, 0, 0, 320, 200};
-    game_main_prepare(0, nullptr);
-    ASSERT_EQ(game_outer_pass(), 1);
-    sdl_remove_ticker();
+    ASSERT_TRUE(test_start_first_level());
 
     EXPECT_EQ(current_volume, 0);
     EXPECT_EQ(current_level, 0);

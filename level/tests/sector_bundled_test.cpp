@@ -8,6 +8,7 @@
 #include "player/player.h"
 #include "script/script.h"
 #include "shell/shell.h"
+#include "tests/bundled_game.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -67,11 +68,7 @@ TEST(SectorBundledTest, TheFirstLevelsDoorSwitchLiftAndExitWork)
     if (!std::filesystem::exists(dir / "vask3d.grp"))
         GTEST_SKIP() << "no built content";
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
-    launcher_choice = LauncherChoice{1, 0, 0, 320, 200};
-    game_main_prepare(0, nullptr);
-    ASSERT_EQ(game_outer_pass(), 1);
-    sdl_remove_ticker();
+    ASSERT_TRUE(test_start_first_level());
     ASSERT_EQ(current_level, 0);
     display_player = 0;
 

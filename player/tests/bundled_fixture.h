@@ -14,6 +14,7 @@
 #include "player/player.h"
 #include "script/script.h"
 #include "shell/shell.h"
+#include "tests/bundled_game.h"
 
 inline std::filesystem::path bundled_content_dir()
 {
@@ -32,9 +33,5 @@ inline bool bundled_have_content()
 inline void bundled_enter_first_level()
 {
     ASSERT_EQ(chdir(bundled_content_dir().c_str()), 0);
-    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
-    launcher_choice = LauncherChoice{1, 0, 0, 320, 200};
-    game_main_prepare(0, nullptr);
-    ASSERT_EQ(game_outer_pass(), 1);
-    sdl_remove_ticker();
+    ASSERT_TRUE(test_start_first_level());
 }

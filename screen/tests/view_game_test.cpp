@@ -6,6 +6,7 @@
 #include "buildsource/sdl_driver.h"
 #include "level/level.h"
 #include "shell/shell.h"
+#include "tests/bundled_game.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -70,13 +71,7 @@ TEST(ViewGameTest, FirstLevelIsDrawnFromThePlayersEyes)
     const char *dump = std::getenv("QUORIN_VIEW_DUMP");
     std::string dump_path = dump ? std::filesystem::absolute(dump).string() : "";
     ASSERT_EQ(chdir(content.c_str()), 0);
-    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
-    launcher_choice = LauncherChoice{1, 0, 0, 320, 200};
-    ::testing::internal::CaptureStdout();
-    game_main_prepare(0, nullptr);
-    ::testing::internal::GetCapturedStdout();
-    ASSERT_EQ(game_outer_pass(), 1);
-    sdl_remove_ticker();
+    ASSERT_TRUE(test_start_first_level(true));
 
     eng_frame_hook = capture_then_sample;
     game_clock.store(0);

@@ -7,6 +7,7 @@
 #include "engine/eng_render.h"
 #include "level/level.h"
 #include "shell/shell.h"
+#include "tests/bundled_game.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -55,13 +56,7 @@ TEST(WeaponOverlayGameTest, PistolIsDrawnOnceTheOpeningGestureEnds)
     const char *dump = std::getenv("QUORIN_VIEW_DUMP");
     std::string dump_path = dump ? std::filesystem::absolute(dump).string() : "";
     ASSERT_EQ(chdir(content.c_str()), 0);
-    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
-    launcher_choice = LauncherChoice{1, 0, 0, 320, 200};
-    ::testing::internal::CaptureStdout();
-    game_main_prepare(0, nullptr);
-    ::testing::internal::GetCapturedStdout();
-    ASSERT_EQ(game_outer_pass(), 1);
-    sdl_remove_ticker();
+    ASSERT_TRUE(test_start_first_level(true));
 
     eng_frame_hook = capture_then_sample;
     scene_engine.draw_screen_tile = [](int32_t x, int32_t y, int32_t zoom, int32_t angle,

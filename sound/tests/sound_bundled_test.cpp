@@ -5,6 +5,7 @@
 #include "player/player.h"
 #include "script/script.h"
 #include "shell/shell.h"
+#include "tests/bundled_game.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -38,11 +39,7 @@ TEST(SoundBundledTest, EachLevelEntryStartsTheLevelsSong)
         GTEST_SKIP() << "no built content";
     ASSERT_EQ(chdir(dir.c_str()), 0);
     mci_set_backend(&recorder);
-    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
-    launcher_choice = LauncherChoice{1, 0, 0, 320, 200};
-    game_main_prepare(0, nullptr);
-    ASSERT_EQ(game_outer_pass(), 1);
-    sdl_remove_ticker();
+    ASSERT_TRUE(test_start_first_level());
 
     ASSERT_NE(level_music_names[0][0], '\0');
     ASSERT_FALSE(played.empty());
