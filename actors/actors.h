@@ -280,3 +280,9 @@ void actor_projectile_poof(int16_t sprite);
 
 // gibs from one point, faster than actor_spawn_guts throws them
 void actor_spawn_guts_spray(int16_t sprite, int16_t tile, int32_t count, int16_t player);
+
+// ---------------------------------------------------------------------------
+// effects (effects.cpp, effects_pieces.cpp)
+
+// one tick of a falling or resting piece: money, pools, gibs, scrap, glass, casings
+void actor_tick_effect_piece(int16_t sprite);

@@ -3,7 +3,6 @@
 #include "actors/actors.h"
 
 void actor_tick_transporters() {}
-void actor_tick_misc() {}
 void sector_tick_effectors() {}
 void actor_tick_props() {}
 void sector_tick_shade_cycles() {}
