@@ -55,6 +55,14 @@ TEST(ProjectileBundledTest, ATroopersRocketFliesAndExplodes)
     for (const SpriteRecord &s : sprites)
         explosions += s.status != ENG_FREE_LIST && s.tile == 1890;
     EXPECT_GE(explosions, 1);
+
+    // the explosion plays its frames and goes
+    for (int t = 0; t < 120; t++)
+        game_tick();
+    explosions = 0;
+    for (const SpriteRecord &s : sprites)
+        explosions += s.status != ENG_FREE_LIST && s.tile == 1890;
+    EXPECT_EQ(explosions, 0);
 }
 
 } // namespace
