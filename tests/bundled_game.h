@@ -5,7 +5,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/engine.h"
 #include "launcher/launcher.h"
+#include "player/player.h"
 #include "shell/shell.h"
 
 // true when the start-up ran and the first level was entered; quiet keeps
@@ -22,4 +24,26 @@ inline bool test_start_first_level(bool quiet = false)
     bool entered = game_outer_pass() == 1;
     sdl_remove_ticker();
     return entered;
+}
+
+// Puts player 0 in front of a sprite, in its own sector, as far out along
+// its facing as the room allows (a room's width at most).
+inline void test_place_player_in_view_of(int16_t sprite)
+{
+    const SpriteRecord &t = sprites[sprite];
+    PlayerState &p = players[0];
+    p.x = t.x;
+    p.y = t.y;
+    for (int32_t away : {3072, 2048, 1024, 512}) {
+        int16_t sector = t.sector;
+        int32_t x = t.x + (eng_cos(t.angle) * away >> 14);
+        int32_t y = t.y + (eng_sin(t.angle) * away >> 14);
+        if (eng_find_sector(x, y, &sector) == t.sector) {
+            p.x = x;
+            p.y = y;
+            break;
+        }
+    }
+    eng_place_sprite(p.sprite, p.x, p.y, sprites[p.sprite].z);
+    p.sector = sprites[p.sprite].sector;
 }

@@ -61,22 +61,7 @@ TrooperRun run_near_trooper(uint32_t seed, int ticks)
     });
     if (run.trooper < 0)
         return run;
-    const SpriteRecord &t = sprites[run.trooper];
-    PlayerState &p = players[0];
-    p.x = t.x;
-    p.y = t.y;
-    for (int32_t away : {3072, 2048, 1024, 512}) {
-        int16_t sector = t.sector;
-        int32_t x = t.x + (eng_cos(t.angle) * away >> 14);
-        int32_t y = t.y + (eng_sin(t.angle) * away >> 14);
-        if (eng_find_sector(x, y, &sector) == t.sector) {
-            p.x = x;
-            p.y = y;
-            break;
-        }
-    }
-    eng_place_sprite(p.sprite, p.x, p.y, sprites[p.sprite].z);
-    p.sector = sprites[p.sprite].sector;
+    test_place_player_in_view_of(run.trooper);
     for (int tick = 1; tick <= ticks; tick++) {
         game_tick();
         run.hashes.push_back(game_state_hash());

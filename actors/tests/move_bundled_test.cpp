@@ -89,22 +89,7 @@ TEST(MoveBundledTest, AwakeMonstersOfTheFirstLevelMoveAndRepeatExactly)
     });
     ASSERT_FALSE(enemies.empty());
     // the player steps into the first one's view, a room's width away
-    const SpriteRecord &first_enemy = sprites[enemies[0]];
-    PlayerState &p = players[0];
-    p.x = first_enemy.x;
-    p.y = first_enemy.y;
-    for (int32_t away : {3072, 2048, 1024, 512}) {
-        int16_t sector = first_enemy.sector;
-        int32_t x = first_enemy.x + (eng_cos(first_enemy.angle) * away >> 14);
-        int32_t y = first_enemy.y + (eng_sin(first_enemy.angle) * away >> 14);
-        if (eng_find_sector(x, y, &sector) == first_enemy.sector) {
-            p.x = x;
-            p.y = y;
-            break;
-        }
-    }
-    eng_place_sprite(p.sprite, p.x, p.y, sprites[p.sprite].z);
-    p.sector = sprites[p.sprite].sector;
+    test_place_player_in_view_of(enemies[0]);
     for (int t = 0; t < 400; t++)
         game_tick();
     int moved = 0;

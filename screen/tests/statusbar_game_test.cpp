@@ -12,6 +12,7 @@
 #include "script/script.h"
 #include "shell/shell.h"
 #include "tests/bundled_game.h"
+#include "screen/tests/shown_frame.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -26,16 +27,6 @@
 
 namespace {
 
-std::vector<uint8_t> shown;   // the frame as the last page flip showed it
-
-void capture_then_sample()
-{
-    shown.resize(size_t(eng_screen_width) * eng_screen_height);
-    for (int32_t y = 0; y < eng_screen_height; y++)
-        std::copy_n(eng_frame_ptr + eng_row_offsets[y], eng_screen_width,
-                    shown.data() + size_t(y) * eng_screen_width);
-    net_frame_hook();
-}
 
 uint8_t pixel(int32_t x, int32_t y) { return shown[size_t(y) * eng_screen_width + x]; }
 
@@ -61,20 +52,6 @@ std::vector<int32_t> changed_box(const std::vector<uint8_t> &a, const std::vecto
                 ry2 = std::max(ry2, y);
             }
     return x2 < 0 ? std::vector<int32_t>{} : std::vector<int32_t>{x1, ry1, x2, ry2};
-}
-
-void write_ppm(const char *path)
-{
-    FILE *f = std::fopen(path, "wb");
-    ASSERT_NE(f, nullptr) << path;
-    std::fprintf(f, "P6\n%d %d\n255\n", eng_screen_width, eng_screen_height);
-    for (uint8_t i : shown) {
-        const uint8_t *c = &eng_palette_sent[i * 4];
-        uint8_t rgb[3] = {uint8_t(c[2] * 255 / 63), uint8_t(c[1] * 255 / 63),
-                          uint8_t(c[0] * 255 / 63)};
-        std::fwrite(rgb, 1, 3, f);
-    }
-    std::fclose(f);
 }
 
 TEST(StatusBarGameTest, TheFirstLevelShowsTheBar)

@@ -7,6 +7,7 @@
 #include "level/level.h"
 #include "shell/shell.h"
 #include "tests/bundled_game.h"
+#include "screen/tests/shown_frame.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -23,34 +24,8 @@ namespace {
 
 // the frame as it is shown: the input hook runs at the start of each page
 // flip, before the flip lays the permanent pictures over the next frame
-std::vector<uint8_t> shown;
-
-void capture_then_sample()
-{
-    shown.resize(size_t(eng_screen_width) * eng_screen_height);
-    for (int32_t y = 0; y < eng_screen_height; y++)
-        std::copy_n(eng_frame_ptr + eng_row_offsets[y], eng_screen_width,
-                    shown.data() + size_t(y) * eng_screen_width);
-    net_frame_hook();
-}
 
 uint8_t pixel(int32_t x, int32_t y) { return shown[size_t(y) * eng_screen_width + x]; }
-
-void write_ppm(const char *path)
-{
-    FILE *f = std::fopen(path, "wb");
-    ASSERT_NE(f, nullptr) << path;
-    std::fprintf(f, "P6\n%d %d\n255\n", eng_screen_width, eng_screen_height);
-    for (int32_t y = 0; y < eng_screen_height; y++)
-        for (int32_t x = 0; x < eng_screen_width; x++) {
-            const uint8_t *c = &eng_palette_sent[pixel(x, y) * 4];
-            // six-bit values; the driver widens them to eight
-            uint8_t rgb[3] = {uint8_t(c[2] * 255 / 63), uint8_t(c[1] * 255 / 63),
-                              uint8_t(c[0] * 255 / 63)};
-            std::fwrite(rgb, 1, 3, f);
-        }
-    std::fclose(f);
-}
 
 // distinct colours in rows y1..y2 of the 3-D window
 size_t colours_in(int32_t y1, int32_t y2)
