@@ -131,6 +131,22 @@ TEST(MenuGameTest, EscapeNewGameSkillAndOptionsInTheRunningGame)
         frame();
     EXPECT_GT(tick_clock, started) << "the new game runs";
 
+    // QUIT GAME, the last row of the in-game menu: Yes ends the program with 0
+    tap(SDLK_ESCAPE);
+    ASSERT_EQ(menu_number, 50);
+    for (int i = 0; i < 7 && menu_cursor_row != 6; i++)
+        tap(SDLK_UP);
+    tap(SDLK_RETURN);
+    ASSERT_EQ(menu_number, 500);
+    tap(SDLK_n);
+    EXPECT_EQ(mode(), MODE_IN_GAME) << "No goes back to the game";
+    tap(SDLK_ESCAPE);
+    EXPECT_EQ(menu_cursor_row, 6);
+    tap(SDLK_RETURN);
+    ASSERT_EQ(menu_number, 500);
+    testing::FLAGS_gtest_death_test_style = "fast";
+    EXPECT_EXIT(tap(SDLK_y), testing::ExitedWithCode(0), "");
+
     kb_key_source = real_keys;
 }
 
