@@ -53,7 +53,9 @@ TEST(MenuGameTest, EscapeNewGameSkillAndOptionsInTheRunningGame)
     const char *dump = std::getenv("QUORIN_MENU_DUMP");
     std::string dump_path = dump ? std::filesystem::absolute(dump).string() : "";
     ASSERT_EQ(chdir(content.c_str()), 0);
-    ASSERT_TRUE(test_start_first_level(true));
+    // a resolution above 320x200: the menus are drawn in its scaled frame
+    ASSERT_TRUE(test_start_first_level(true, 640, 480));
+    ASSERT_EQ(eng_screen_width, 640);
     auto *real_keys = kb_key_source;
     kb_key_source = fake_key_source;
     eng_frame_hook = capture_then_sample;
