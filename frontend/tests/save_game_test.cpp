@@ -438,3 +438,47 @@ TEST_F(SaveGameTest, TheHeaderGivesTheSlotsGameAndPicture)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SaveGameTest, TheRestoreRedoesTheLockTheSongAndTheView)
+{
+    // three lockable pictures: two shown plain, one already swapped at the save
+    const int16_t plain = 10, other = 11, swapped = 12;
+    const int16_t tiles[3][2] = {{1280, 1280}, {1298, 1298}, {268, 1289}};
+    for (int k = 0; k < 3; k++) {
+        walls[plain + k].tile = tiles[k][0];
+        walls[plain + k].aux = tiles[k][1];
+        animated_walls.entry[animated_walls.count++] = AnimatedWall{int16_t(plain + k), 0, tiles[k][0]};
+    }
+    players[0].third_person = 3;
+    chase_distance = 65536;
+    music_song_index = int8_t(current_volume * 11 + current_level);
+    const int32_t saved_level = current_level;
+    ASSERT_EQ(save_write_game(2), 0);
+
+    config.out = 1;
+    music_song_index = 5;               // chosen with the music key: it stays
+    display_player = 3;
+    ASSERT_EQ(save_read_game(2), 0);
+    EXPECT_EQ(walls[plain].tile, 1293);
+    EXPECT_EQ(walls[other].tile, 268);
+    EXPECT_EQ(walls[swapped].tile, 268);
+    EXPECT_EQ(music_song_index, 5);
+    EXPECT_EQ(players[0].third_person, 1);
+    EXPECT_EQ(chase_distance, 0);
+    EXPECT_EQ(display_player, my_player);
+
+    config.out = 0;
+    current_level = saved_level + 1;    // the song of the level being left
+    music_song_index = int8_t(current_volume * 11 + current_level);
+    ASSERT_EQ(save_read_game(2), 0);
+    EXPECT_EQ(walls[plain].tile, 1280);
+    EXPECT_EQ(walls[other].tile, 1298);
+    EXPECT_EQ(walls[swapped].tile, 1289);
+    EXPECT_EQ(current_level, saved_level);
+    EXPECT_EQ(pending_level, saved_level);
+    EXPECT_EQ(music_song_index, current_volume * 11 + saved_level);
+}
+
+} // namespace
