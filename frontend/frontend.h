@@ -2,10 +2,66 @@
 // Front-end screens: menus, saved games, end-of-level screens, animations.
 #include <cstdint>
 
-// menus
+// ---------------------------------------------------------------------------
+// menu widgets (menu_widgets.cpp): every screen draws in 320x200 units and
+// reads the key table; a key is taken once per press
+
+extern int32_t menu_number;             // the screen shown (the table in menu_run.cpp)
 extern int16_t menu_cursor_row;
-void menu_set(int16_t menu);
-void menu_draw_text(int32_t x, int32_t y, const char *text, int32_t shade, int32_t palette);
+extern int16_t menu_header_slot;        // save slot whose header the lists read; -1 none
+extern int16_t menu_row_main, menu_row_ingame, menu_row_saveload;   // remembered rows
+extern int16_t menu_slider_mode;        // 1: Left and Right report the row
+extern int16_t menu_pulse_shade;        // the cursor's shade this frame
+
+constexpr int32_t MENU_SOUND_MOVE = 0, MENU_SOUND_CHOOSE = 2, MENU_SOUND_BACK = 243;
+constexpr int16_t TILE_MENU_BACKDROP = 2456, TILE_MENU_TITLE_BAR = 2457;
+constexpr int16_t TILE_MENU_LOGO = 2499, TILE_MENU_LOGO_PULSE = 2503;
+constexpr int16_t TILE_MENU_CURSOR = 2813;      // seven frames, 2813-2819
+constexpr int16_t TILE_MENU_CURSOR_PLACE = 2820;
+constexpr int16_t TILE_SLIDER_BAR = 2489, TILE_SLIDER_KNOB = 2490;
+constexpr int16_t TILE_SAVE_EDGE = 2494, TILE_SAVE_SLOT_BAR = 2495, TILE_SAVE_SIDE = 2496;
+constexpr int16_t TILE_CREDITS_FIRST = 2504;    // pages 990-992: 1514 + number
+constexpr int16_t TILE_SAVE_PREVIEW = 9213;
+
+void menu_set(int16_t n);
+// the chosen row, -1 for Escape, or -row - 2 while the cursor only moves
+int16_t menu_cursor_input(int32_t x, int32_t y, int32_t spacing, int32_t count);
+// the menu font; x 160 centres; y is the baseline; returns the x after the text
+int32_t menu_draw_text(int32_t x, int32_t y, int8_t shade, int8_t palette, const char *text);
+// values 0-63; a negative step is an inverted slider of 0-64 running right to left
+void menu_slider(int32_t x, int32_t y, int16_t *value, int16_t step, int8_t active, int8_t shade,
+                 int8_t palette);
+void menu_draw_save_list();
+void menu_play_sound(int16_t sound);
+
+// the user-map list: names of 16 characters at most
+constexpr int USER_MAP_MAX = 256;
+constexpr int USER_MAP_NAME = 17;
+extern char UserMapList[USER_MAP_MAX][USER_MAP_NAME];
+extern int16_t user_map_count;
+extern int16_t user_map_highlight;
+void menu_sort_file_list();
+// adds one listed name (cut to 16 characters); 0 when the list is full
+int32_t menu_add_user_map(const char *name);
+// the directory listing of "*.MAP" files; no file lister exists, so it finds
+// nothing unless a test puts one in
+extern void (*menu_list_user_maps)();
+
+// ---------------------------------------------------------------------------
+// the menu state machine (menu_run.cpp, menu_options.cpp, menu_multi.cpp)
+
+extern int16_t skill_voice_sound;       // the voice of the last skill chosen, -1 none
+extern int32_t quit_requested;          // the quit bit goes out in the local input
+extern int32_t quit_deadline;
+void menu_run();                        // one frame of the menu shown
+void menu_close();                      // clears the menu bit and resumes play
+void menu_resume_play();
+void menu_lock_walls();                 // the parental lock's picture swaps
+void menu_unlock_walls();
+
+// the packet of a start and of a user-map start
+constexpr int32_t START_PACKET_BYTES = 11;
+void menu_fill_start_packet(uint8_t packet[START_PACKET_BYTES], uint8_t kind);
 
 // end-of-level and end-of-episode screens
 void game_bonus_screens(int8_t flag);

@@ -2,15 +2,6 @@
 // the least that lets the program run and goes when its real code lands.
 #include "frontend/frontend.h"
 
-int16_t menu_cursor_row;
-void menu_set(int16_t menu) {}
-void menu_draw_text(int32_t x, int32_t y, const char *text, int32_t shade, int32_t palette) {}
-
 void game_bonus_screens(int8_t flag) {}
 
 void anim_play_file(const char *name, uint8_t type) {}
-
-int16_t skill_voice_sound = -1;
-
-// the overlay's view of the menu of the frame (no menu is drawn yet)
-void menu_run() {}

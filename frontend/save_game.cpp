@@ -269,7 +269,7 @@ int32_t save_read_game(int8_t slot)
         status_bar_redraw = 1;
         game_set_screen_window();
         scene_draw_border();
-        menu_draw_text(160, 100, "LOADING...", 0, 0);
+        menu_draw_text(160, 100, 0, 0, "LOADING...");
         eng_page_flip();
     }
     level_wait_for_all_players();

@@ -18,7 +18,6 @@ extern int8_t palette_restore_pending;
 
 // sound and music
 void music_start_song(const char *name);
-extern int16_t skill_voice_sound;       // the skill menu's voice, -1 none
 int8_t sound_lock_byte(int16_t sound);
 
 // tile-font text with a palette

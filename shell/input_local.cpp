@@ -6,8 +6,7 @@
 #include "level/level.h"
 #include "screen/screen.h"
 
-// owned by the quit menu and the conveyor effectors
-extern int32_t quit_requested;
+// owned by the conveyor effectors
 extern int32_t conveyor_push_x, conveyor_push_y;
 
 int32_t input_forward, input_sideways, input_turn, input_pitch;

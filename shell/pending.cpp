@@ -2,6 +2,9 @@
 // least that lets the program run and goes when its real code lands.
 #include "shell/shell.h"
 
+#include "frontend/frontend.h"
+#include "level/level.h"
+
 // packets
 char player_names[MAX_PLAYERS][32];
 uint8_t ready_counts[MAX_PLAYERS];
@@ -27,7 +30,13 @@ void net_check_prediction() {}
 int32_t demo_handle = -1;
 void demo_record_tick() {}
 void demo_close_record() {}
-int32_t game_attract_loop() { return 0; }
+// until the attract loop lands, the title hands over to the main menu
+int32_t game_attract_loop()
+{
+    players[my_player].game_mode |= MODE_MENU;
+    menu_set(0);
+    return 0;
+}
 
 // function keys and cheats
 int8_t remote_sound_ticks;
@@ -43,8 +52,7 @@ uint8_t player_present[MAX_PLAYERS];
 int32_t sync_readout_index;
 uint8_t out_of_sync;
 
-// local input's view of the quit menu and the conveyors: nobody quits, nothing pushes
-int32_t quit_requested;
+// local input's view of the conveyors: nothing pushes
 int32_t conveyor_push_x, conveyor_push_y;
 
 // the walk-through-walls cheat stays off until the cheats land

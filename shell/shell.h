@@ -216,6 +216,8 @@ extern uint8_t ready_counts[MAX_PLAYERS];
 extern uint8_t sync_bytes[MAX_PLAYERS][256];
 extern int32_t sync_head[MAX_PLAYERS];
 void net_poll_packets();
+void net_send_packet(int16_t player, const uint8_t *data, int32_t length);
+extern void (*net_send_hook)(int16_t player, const uint8_t *data, int32_t length);
 void net_send_player_info();
 void net_send_input_packet();
 void net_quit_wait();
