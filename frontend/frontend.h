@@ -80,3 +80,7 @@ int32_t save_read_game(int8_t slot);    // 0 restored, 1 refused (a quote tells 
 int32_t save_read_header(int8_t slot, int32_t *volume, int32_t *level, int32_t *skill,
                          int32_t *player_count);   // also fills the preview picture
 void save_write_file(const char *name, const void *buffer, int32_t length);
+
+// the load and save screens (menu_saves.cpp): the values of the slot whose
+// header the lists last read (menu_header_slot)
+extern int32_t menu_header_volume, menu_header_level, menu_header_skill, menu_header_players;
