@@ -116,6 +116,8 @@ const char *check_players(const SaveImage &m)
             return "a player has no body";
         if (!in(ps.sector, -1, m.sector_count - 1))
             return "a player lies outside the sectors";
+        if (!in(ps.weapon, 0, SCRIPT_WEAPONS - 1))
+            return "a player holds a weapon that does not exist";
     }
     if (count != m.player_count)
         return "the player chain does not hold the players of the game";

@@ -40,6 +40,7 @@ struct MenuSavesTest : MenuTest {
     }
     void TearDown() override
     {
+        net_send_hook = nullptr;
         if (!home.empty())
             (void)chdir(home.c_str());
         if (!work.empty())
@@ -184,6 +185,59 @@ TEST_F(MenuSavesTest, ADeadPlayerWhoDeclinesTheQuickLoadStartsTheLevelAgain)
     EXPECT_TRUE(players[0].game_mode & MODE_MENU);
     frame({KB_RETURN});
     EXPECT_FALSE(players[0].game_mode & MODE_MENU);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MenuSavesTest, TheSaveScreenFirstTakesTheThumbnail)
+{
+    menu_set(350);
+    frame();
+    EXPECT_EQ(menu_number, 351);
+    bool into_thumbnail = false;
+    for (const SceneCall &c : scene_calls_of("draw_into_tile"))
+        into_thumbnail |= c.args[0] == SAVE_THUMBNAIL_TILE;
+    EXPECT_TRUE(into_thumbnail);
+    EXPECT_EQ(save_thumbnail_request, 0);
+    ASSERT_TRUE(fs::exists("vask3d.tmp"));
+    EXPECT_EQ(fs::file_size("vask3d.tmp"), uint64_t(SAVE_THUMBNAIL_BYTES));
+}
+
+std::vector<std::pair<int16_t, std::vector<uint8_t>>> sent;
+
+TEST_F(MenuSavesTest, ALoadInAGameOfSeveralPlayersGoesToEveryMachine)
+{
+    players_in_game = 2;
+    player_chain_next[0] = 1;
+    player_chain_next[1] = -1;
+    std::snprintf(save_slot_names[4], sizeof save_slot_names[4], "CO-OP");
+    sent.clear();
+    net_send_hook = [](int16_t p, const uint8_t *data, int32_t n) {
+        sent.push_back({p, std::vector<uint8_t>(data, data + n)});
+    };
+
+    // in a game: a request in the next input
+    save_request_state = 0;
+    menu_number = 1004;
+    frame({KB_Y});
+    EXPECT_EQ(save_request_state, 1);
+    EXPECT_EQ(save_request_is_save, 0);
+    EXPECT_EQ(save_request_slot, 4);
+    EXPECT_EQ(players[0].game_mode, MODE_IN_GAME);
+    EXPECT_TRUE(sent.empty());
+
+    // at the title: the others are told by packet, and this machine loads
+    save_request_state = 0;
+    players[0].game_mode = MODE_MENU | MODE_DEMO_PLAYBACK;
+    menu_number = 1004;
+    frame({KB_Y});
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, 1);
+    EXPECT_EQ(sent[0].second, (std::vector<uint8_t>{126, 4}));
+    EXPECT_EQ(save_request_state, 0);
+
 }
 
 } // namespace

@@ -308,6 +308,8 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndTheGameGoesOnUntouched)
              write_edited([](SaveImage &m) { m.sprites[m.status_links.head[STAT_PLAYER]].sector = m.sector_count; }); }, 122},
         {"a wall pointing past the walls", [] {
              write_edited([](SaveImage &m) { m.walls[7].next_point = m.wall_count; }); }, 122},
+        {"a player's weapon past the weapons", [] {
+             write_edited([](SaveImage &m) { m.player_records[0].weapon = SCRIPT_WEAPONS; }); }, 122},
         {"a broken player chain", [] {
              write_edited([](SaveImage &m) { m.chain_next[m.chain_head] = m.chain_head; }); }, 122},
     };
