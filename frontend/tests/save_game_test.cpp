@@ -443,7 +443,7 @@ TEST_F(SaveGameTest, TheHeaderGivesTheSlotsGameAndPicture)
 
 namespace {
 
-TEST_F(SaveGameTest, TheRestoreRedoesTheLockTheSongAndTheView)
+TEST_F(SaveGameTest, TheRestoreRedoesTheLockTheSongTheViewAndTheSmoothing)
 {
     // three lockable pictures: two shown plain, one already swapped at the save
     const int16_t plain = 10, other = 11, swapped = 12;
@@ -452,6 +452,13 @@ TEST_F(SaveGameTest, TheRestoreRedoesTheLockTheSongAndTheView)
         walls[plain + k].tile = tiles[k][0];
         walls[plain + k].aux = tiles[k][1];
         animated_walls.entry[animated_walls.count++] = AnimatedWall{int16_t(plain + k), 0, tiles[k][0]};
+    }
+    // effectors of four kinds, each in a room of its own
+    const int16_t kinds[4][2] = {{0, 2}, {17, 6}, {31, 4}, {32, 5}};
+    for (const auto &k : kinds) {
+        int16_t e = eng_alloc_sprite(k[1], STAT_EFFECTOR);
+        ASSERT_GE(e, 0);
+        sprites[e].lotag = k[0];
     }
     players[0].third_person = 3;
     chase_distance = 65536;
@@ -470,6 +477,18 @@ TEST_F(SaveGameTest, TheRestoreRedoesTheLockTheSongAndTheView)
     EXPECT_EQ(players[0].third_person, 1);
     EXPECT_EQ(chase_distance, 0);
     EXPECT_EQ(display_player, my_player);
+    auto smooth = [](const int32_t *value) {
+        for (int32_t k = 0; k < interp_list.count; k++)
+            if (interp_list.address[k] == value)
+                return true;
+        return false;
+    };
+    const SectorRecord &moved = sectors[2];
+    for (int32_t w = moved.first_wall; w < moved.first_wall + moved.wall_count; w++)
+        EXPECT_TRUE(smooth(&walls[w].x) && smooth(&walls[w].y)) << "wall " << w;
+    EXPECT_TRUE(smooth(&sectors[6].floor_z) && smooth(&sectors[6].ceiling_z));
+    EXPECT_TRUE(smooth(&sectors[4].floor_z) && !smooth(&sectors[4].ceiling_z));
+    EXPECT_TRUE(!smooth(&sectors[5].floor_z) && smooth(&sectors[5].ceiling_z));
 
     config.out = 0;
     current_level = saved_level + 1;    // the song of the level being left
