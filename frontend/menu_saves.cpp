@@ -131,6 +131,7 @@ void slot_list(bool load)
             menu_number = 2000 + r;
         } else {
             menu_number = 360 + r;
+            typing_slot = -1;
             save_slot_names[r][0] = '\0';
             text_entry_length = 0;
         }
@@ -232,6 +233,7 @@ void confirm_overwrite(int32_t s)
     menu_prompt(99, "(Y/N)");
     if (menu_yes_key()) {
         text_entry_length = int16_t(std::strlen(save_slot_names[s]));
+        typing_slot = -1;
         menu_set(int16_t(360 + s));
     }
     if (no_key()) {
