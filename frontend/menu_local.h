@@ -24,3 +24,5 @@ void menu_parental_lock();              // 10000, 10001
 bool menu_game_setup();                 // 600
 void menu_waiting_for_master();         // 601
 bool menu_user_map_list();              // 602, 603
+// 300-369, 1000-1009, 2000-2009, 15000, 15001, 25000 (menu_saves.cpp)
+bool menu_saved_games(int32_t n);

@@ -384,7 +384,7 @@ static bool menu_screen()
     }
     // the load and save screens (300-369, 1000-1009, 2000-2009, 15000,
     // 15001, 25000) are the saved-game menus' own
-    return true;
+    return menu_saved_games(n);
 }
 
 void menu_run()

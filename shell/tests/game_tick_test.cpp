@@ -1,5 +1,6 @@
 #include "shell_fixture.h"
 #include "script/script.h"
+#include <cstdio>
 
 namespace {
 
@@ -153,6 +154,7 @@ TEST_F(GameTickTest, ASaveRequestIsCarriedOutAtTheNextTick)
     EXPECT_EQ(save_request_player, 0);
     EXPECT_STREQ(quote_table[122], "MULTIPLAYER GAME SAVED");
     quote_table[122][0] = '\0';
+    std::remove("game3.sav");
 }
 
 TEST_F(GameTickTest, AFailedLoadRequestLetsTheTickRun)
