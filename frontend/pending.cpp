@@ -6,10 +6,6 @@ int16_t menu_cursor_row;
 void menu_set(int16_t menu) {}
 void menu_draw_text(int32_t x, int32_t y, const char *text, int32_t shade, int32_t palette) {}
 
-void game_bonus_screens(int8_t flag) {}
-
-void anim_play_file(const char *name, uint8_t type) {}
-
 int32_t save_request_state;
 int32_t save_request_is_save;
 int32_t save_request_slot;
