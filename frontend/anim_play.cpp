@@ -47,15 +47,19 @@ template <size_t N> static void run_cues(const AnimCue (&table)[N], int32_t fram
     }
 }
 
+// types 0-3 go by the volume, not by the film
+static void anim_cues_default(int32_t frame)
+{
+    if (current_volume == 1)
+        run_cues(anim_cues_volume1, frame);
+    else if (current_volume == 2)
+        run_cues(anim_cues_volume2, frame);
+}
+
 void anim_play_cues(int32_t type, int32_t frame)
 {
     switch (type) {
-    case 0: case 1: case 2: case 3:
-        if (current_volume == 1)
-            run_cues(anim_cues_volume1, frame);
-        else if (current_volume == 2)
-            run_cues(anim_cues_volume2, frame);
-        break;
+    case 0: case 1: case 2: case 3: anim_cues_default(frame); break;
     case 5: run_cues(anim_cues_type5, frame); break;
     case 6: run_cues(anim_cues_type6, frame); break;
     case 7: run_cues(anim_cues_type7, frame); break;
@@ -154,8 +158,10 @@ void anim_play_file(const char *name, uint8_t type)
                     break;
                 sample_clock += pace;
                 const uint8_t *picture = ANIMLIB_DrawFrame(i);
-                if (!picture)
-                    break;              // a damaged frame ends the film
+                if (!picture) {
+                    std::printf("Film %s stops at picture %d.\n", name, int(i));
+                    break;
+                }
                 tile_pixels[tile] = const_cast<uint8_t *>(picture);
                 eng_draw_screen_tile(0, 0, 65536, 512, tile, 0, 0,
                                      TILE_320X200 | TILE_YFLIP | TILE_NO_WINDOW_CLIP |

@@ -27,19 +27,18 @@ void bonus_format_secrets_missed(int32_t found, int32_t total, char *out, int32_
 
 namespace {
 
-// The finished level's name; empty while no level has been entered.
-const char *finished_level_name()
-{
-    int32_t index = current_volume * SCRIPT_LEVELS_PER_VOLUME + level_entered_mark - 1;
-    if (level_entered_mark < 1 || index < 0 || index >= SCRIPT_LEVELS)
-        return "";
-    return level_names[index];
-}
-
+// The finished level's entry in the level tables; -1 while no level has
+// been entered (the index would then point before the volume's levels).
 int32_t finished_level_index()
 {
     int32_t index = current_volume * SCRIPT_LEVELS_PER_VOLUME + level_entered_mark - 1;
     return level_entered_mark < 1 || index < 0 || index >= SCRIPT_LEVELS ? -1 : index;
+}
+
+const char *finished_level_name()
+{
+    int32_t index = finished_level_index();
+    return index < 0 ? "" : level_names[index];
 }
 
 void multiplayer_totals()

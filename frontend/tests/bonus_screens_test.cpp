@@ -363,7 +363,9 @@ TEST_F(BonusScreens, TotalsCountSuicidesAgainstThePlayer)
     frag_table[2][1] = 4;
     players[0].suicides = 1;
     players[2].suicides = 2;
+    level_entered_mark = -1;            // no level entered yet: no name to show
     game_bonus_screens(0);
+    EXPECT_EQ(line(68), std::vector<std::string>{""});
     EXPECT_EQ(line(80), (std::vector<std::string>{
                             "   NAME                                           KILLS", "1   ", "2   ", "3   "}));
     EXPECT_EQ(line(90), (std::vector<std::string>{"1", "ANNA", "1   ", "3   ", "2   ", "4   "}));
