@@ -186,7 +186,7 @@ int32_t ANIMLIB_drawframe(int32_t f)
 
 const uint8_t *ANIMLIB_DrawFrame(int32_t n)
 {
-    if (!animlib_check("DrawFrame"))
+    if (!animlib_check("DrawFrame") || n < 0)
         return nullptr;
     int32_t from = anim->last_frame != -1 && anim->last_frame <= n ? anim->last_frame : 0;
     for (int32_t f = from; f < n; f++)
