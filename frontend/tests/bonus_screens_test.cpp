@@ -216,6 +216,11 @@ TEST_F(BonusScreens, WhichEndingEachGameGets)
                 pictures.push_back(t);
         EXPECT_EQ(pictures, c.pictures) << c.what;
         EXPECT_EQ(players[0].palette, PLAYER_PALETTE_BASE) << c.what;
+        // the fourth volume thanks the players whatever the lock says
+        bool thanks = c.ended && c.volume == 3 && !c.flag;
+        EXPECT_EQ(shown("LOOK FOR A VASK HORLE 3D"), thanks) << c.what;
+        std::vector<int32_t> played = args_of("sound_play");
+        EXPECT_EQ(std::count(played.begin(), played.end(), 288), thanks ? 1 : 0) << c.what;
     }
 }
 
