@@ -45,9 +45,9 @@ void show_backdrop_menu()
 void play_due_ticks()
 {
     while (game_clock.load(std::memory_order_relaxed) >= tick_clock + 4) {
+        shell_trace("demo_tick", ticks_executed);
         if (!demo_feed_tick())
             return;
-        shell_trace("game_tick", ticks_executed);
         game_tick();
     }
 }

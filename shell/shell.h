@@ -211,6 +211,8 @@ int game_exit_code(const char *message);    // 0 quiet or normal quit, 1 error
 
 extern int32_t input_forward, input_sideways, input_turn, input_pitch;
 void input_get_local(int16_t player);
+// forward and sideways movement turned into map axes by the player's angle
+void input_rotate_movement(PlayerInput *in, int32_t angle, int32_t forward, int32_t sideways);
 
 extern char player_names[MAX_PLAYERS][32];
 extern uint8_t ready_counts[MAX_PLAYERS];
