@@ -136,9 +136,11 @@ void open_everything()
         if (sec.lotag == -1 || sec.lotag == 32767 || (sec.lotag & 0x7FFF) <= 2)
             continue;
         sec.lotag = int16_t(sec.lotag & ~0x4000);
-        sector_actuate(s, body);
+        if (shell_trace("sector_actuate", s))
+            sector_actuate(s, body);
     }
-    sector_toggle_force_fields(body, -1);
+    if (shell_trace("sector_toggle_force_fields", body))
+        sector_toggle_force_fields(body, -1);
     quote(100);
 }
 

@@ -68,9 +68,21 @@ void stop_sounds_and_hold()
     me().game_mode |= MODE_MENU;
 }
 
+void set_menu(int16_t menu)
+{
+    if (shell_trace("menu_set", menu))
+        menu_set(menu);
+}
+
+void play(int16_t sound)
+{
+    if (shell_trace("sound_play", sound))
+        sound_play(sound);
+}
+
 void open_menu(int16_t menu)
 {
-    menu_set(menu);
+    set_menu(menu);
     stop_sounds_and_hold();
     input_hold_for_menu(1);
 }
@@ -102,7 +114,7 @@ bool open_save_list()
         quote_me(118);
         return false;
     }
-    menu_set(350);
+    set_menu(350);
     take_thumbnail();
     stop_sounds_and_hold();
     if (players_in_game < 2) {
@@ -140,13 +152,13 @@ void screen_size_keys()
         return;
     if (function_pressed(KEY_ENLARGE_SCREEN)) {
         if (config.screen_size > 0)
-            sound_play(158);
+            play(158);
         config.screen_size -= 4;
         game_set_screen_window();
     }
     if (function_pressed(KEY_SHRINK_SCREEN)) {
         if (config.screen_size < 64)
-            sound_play(158);
+            play(158);
         config.screen_size += 4;
         game_set_screen_window();
     }
@@ -197,7 +209,8 @@ bool taunt_keys(bool shift)
             music_song_index = int8_t(song_index() + 1 >= SCRIPT_LEVELS ? 0 : song_index() + 1);
             const char *song = level_music_names[music_song_index];
             std::snprintf(quote_table[26], SCRIPT_QUOTE_LENGTH, "PLAYING %.12s", song);
-            music_start_song(song);
+            if (shell_trace("music_start_song", music_song_index))
+                music_start_song(song);
             quote_me(26);
             return true;
         }
@@ -350,7 +363,8 @@ void map_and_brightness_keys(bool shift)
             gamma = 0;
         else if (gamma < 0)
             gamma = 28;
-        eng_apply_brightness(gamma >> 2, player_palette_colours(me().palette));
+        if (shell_trace("eng_apply_brightness", gamma >> 2))
+            eng_apply_brightness(gamma >> 2, player_palette_colours(me().palette));
         quote_me(gamma < 20 ? 29 + (gamma >> 2) : 91 + (gamma >> 2));
     }
 }
@@ -360,7 +374,8 @@ void map_and_brightness_keys(bool shift)
 void game_handle_key_commands()
 {
     if (key_pressed(KB_F12)) {
-        screencapture("vask0000.pcx", 0);
+        if (shell_trace("screencapture", 0))
+            screencapture("vask0000.pcx", 0);
         quote_me(103);
     }
     screen_size_keys();
