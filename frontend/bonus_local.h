@@ -99,7 +99,7 @@ inline void bonus_text_small(int32_t x, int32_t y, const char *text, int32_t pal
 inline void bonus_text_menu(int32_t x, int32_t y, const char *text)
 {
     shell_trace(text, y);
-    menu_draw_text(x, y, text, 0, 0);
+    menu_draw_text(x, y, 0, 0, text);
 }
 
 // A wait with no time limit of its own: it ends on a new key press.

@@ -16,3 +16,7 @@ constexpr int32_t KB_Q = 0x10, KB_A = 0x1E, KB_SPACE = 0x39;
 constexpr int32_t KB_KP_8 = 0x48, KB_KP_9 = 0x49, KB_KP_4 = 0x4B, KB_KP_6 = 0x4D, KB_KP_2 = 0x50;
 constexpr int32_t KB_UP_2 = 0x63, KB_DOWN_2 = 0x64;   // the second up and down codes
 constexpr int32_t KB_KP_ENTER = 0x68;
+constexpr int32_t KB_F1 = 0x3B, KB_F5 = 0x3F, KB_F10 = 0x44, KB_F11 = 0x57, KB_F12 = 0x58;
+constexpr int32_t KB_LEFT_SHIFT = 0x2A, KB_RIGHT_SHIFT = 0x36, KB_LEFT_ALT = 0x38,
+                  KB_RIGHT_ALT = 0x65;
+constexpr int32_t KB_CHEAT_FIRST = 0x22, KB_CHEAT_SECOND = 0x23;   // the cheat prefix

@@ -247,12 +247,12 @@ void help_keys()
 {
     bool pressed = key_pressed(KB_F1);
     if (!pressed && help_page != 0)
-        pressed = key_pressed(KB_SPACE) || key_pressed(KB_RETURN) || key_pressed(KB_KEYPAD_ENTER);
+        pressed = key_pressed(KB_SPACE) || key_pressed(KB_RETURN) || key_pressed(KB_KP_ENTER);
     if (!pressed)
         return;
     kb_clear_key(KB_F1);
     kb_clear_key(KB_SPACE);
-    kb_clear_key(KB_KEYPAD_ENTER);
+    kb_clear_key(KB_KP_ENTER);
     kb_clear_key(KB_RETURN);
     help_page++;
     if (help_page > 2) {

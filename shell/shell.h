@@ -263,12 +263,7 @@ int32_t game_attract_loop();
 // ---------------------------------------------------------------------------
 // function keys (keys.cpp) and cheats (cheats.cpp)
 
-// scan codes of the keys read by number
-constexpr int32_t KB_F1 = 0x3B, KB_F5 = 0x3F, KB_F10 = 0x44, KB_F11 = 0x57, KB_F12 = 0x58;
-constexpr int32_t KB_SPACE = 0x39, KB_KEYPAD_ENTER = 0x68;
-constexpr int32_t KB_LEFT_SHIFT = 0x2A, KB_RIGHT_SHIFT = 0x36, KB_LEFT_ALT = 0x38,
-                  KB_RIGHT_ALT = 0x65;
-constexpr int32_t KB_CHEAT_FIRST = 0x22, KB_CHEAT_SECOND = 0x23;   // the cheat prefix
+// the keys read by number are in launcher/scan_codes.h
 
 extern int8_t map_mode_before;          // the map mode Escape hid, 0 none
 extern int32_t map_zoom_clock;
