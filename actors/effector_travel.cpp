@@ -203,7 +203,13 @@ void effector_tick_flyer(int16_t i)
         a.t[2] += game_angle_diff(a.t[2] + 512, eng_angle_of(pl.x - e.x, pl.y - e.y)) >> 2;
         s.ceiling_shade = 0;
     }
-    if (actor_take_hit(i) >= 0) {
+    // a hit only counts here: the flyer keeps its locator and its own strength
+    // word, which a damaging hit would otherwise spend before the fifth one
+    const int16_t keep_strength = e.strength, keep_locator = e.parent_sprite;
+    const bool hit = actor_take_hit(i) >= 0;
+    e.strength = keep_strength;
+    e.parent_sprite = keep_locator;
+    if (hit) {
         a.t[3]++;
         if (a.t[3] == 5) {
             e.vel_z = int16_t(e.vel_z + 1024);

@@ -22,6 +22,7 @@ protected:
         sprites[e].lotag = type;
         sprites[e].hitag = group;
         sprites[e].angle = angle;
+        actors[e].hit_damage = -1;              // as the map scan leaves it: no hit pending
         actor_setup_effector(e);
         return e;
     }

@@ -239,3 +239,42 @@ TEST_F(EffectorTest, LowSectorCrushKillsOnlyWhoItHasPassedOver)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EffectorTest, FlyingSectorHuntsTheLocatorNearestThePlayerAndSinksWhenHit)
+{
+    room(0, 1024, 0, -32768);
+    room(1024, 40000, 0, -32768);
+    build();
+    locator(1, 3000, 500, 1);
+    locator(1, 20000, 500, 0);
+    locator(1, 30000, 500, 3);                  // after a missing number: never looked at
+    int16_t e = effector(0, 500, 500, -2000, 5);
+    EXPECT_EQ(actors[e].t[0], 1);
+    place_player(1, 39000, 500, 0);
+    const int32_t track_ceiling = sectors[1].ceiling_z;
+    ticks(1);
+    ASSERT_GE(sprites[e].parent_sprite, 0);
+    EXPECT_EQ(sprites[sprites[e].parent_sprite].x, 20000);
+    EXPECT_EQ(sprites[e].vel_z, 16);
+    EXPECT_EQ(sprites[e].vel_x, 256);
+    EXPECT_EQ(sprites[e].x, 500 + 256);
+    EXPECT_EQ(sprites[e].z, -2000 + 16);
+    EXPECT_EQ(sectors[0].ceiling_z, -32768 + 16);
+    EXPECT_EQ(sectors[1].ceiling_z, track_ceiling + 16);
+    // hits: the fifth sends it down, however hard they were
+    const int16_t locator_flown_to = sprites[e].parent_sprite;
+    for (int k = 1; k <= 5; k++) {
+        actors[e].hit_damage = 30;
+        actors[e].hit_tile = 1625;
+        actors[e].hit_owner = players[0].sprite;
+        ticks(1);
+        EXPECT_EQ(actors[e].t[3], k);
+        EXPECT_EQ(sprites[e].vel_z, k < 5 ? 16 : 16 + 1024) << k;
+        EXPECT_EQ(sprites[e].parent_sprite, locator_flown_to);
+        EXPECT_EQ(sprites[e].strength, 1);
+    }
+}
+
+} // namespace
