@@ -4,7 +4,6 @@
 
 void actor_tick_transporters() {}
 void actor_tick_props() {}
-void sector_tick_shade_cycles() {}
 
 // the larger kinds of the active list stand still until their movers land
 void actor_tick_clinger(int16_t sprite) {}
