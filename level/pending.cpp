@@ -12,8 +12,3 @@ void level_mark_tile(int32_t tile)
 }
 void level_precache() {}
 void level_load_marked_tiles() {}
-
-void sector_tick_wall_effects() {}
-
-// the active camera screen, none until the camera screens land
-int16_t camera_screen_sprite = -1;
