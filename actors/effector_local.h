@@ -39,3 +39,11 @@ void effector_tick_wave(int16_t e);          // type 29
 void effector_tick_floor_between(int16_t e); // type 31
 void effector_tick_ceiling_between(int16_t e); // type 32
 void effector_tick_falling_ceiling(int16_t e); // type 35
+
+// doors, sliding walls and conveyors (effector_doors.cpp)
+void effector_tick_auto_closer(int16_t e);   // type 10
+void effector_tick_swinging_door(int16_t e); // type 11
+void effector_tick_sliding_door(int16_t e);  // type 15
+void effector_tick_sliding_walls(int16_t e); // type 20
+void effector_tick_conveyor(int16_t e);      // types 24 and 34
+void effector_tick_moving_step(int16_t e);   // type 26

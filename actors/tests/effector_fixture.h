@@ -12,6 +12,7 @@ protected:
         conveyor_push_x = conveyor_push_y = 0;
         cheat_pass_walls = 0;
         actor_reset_spent_queue();
+        players[0].sprite = -1;                 // no body until a test places the player
     }
 
     // a map effector of the type and group, set up as spawning does it
