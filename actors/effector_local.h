@@ -47,3 +47,17 @@ void effector_tick_sliding_door(int16_t e);  // type 15
 void effector_tick_sliding_walls(int16_t e); // type 20
 void effector_tick_conveyor(int16_t e);      // types 24 and 34
 void effector_tick_moving_step(int16_t e);   // type 26
+
+// light, quake and burst effects (effector_lights.cpp)
+void effector_tick_earthquake(int16_t e);       // type 2
+void effector_tick_flicker(int16_t e);          // type 3
+void effector_tick_palette_flicker(int16_t e);  // type 4
+void effector_tick_shade_steps(int16_t e);      // types 8 and 9
+void effector_tick_light_switch(int16_t e);     // type 12
+void effector_tick_blast(int16_t e);            // type 19
+void effector_tick_demo_camera(int16_t e);      // type 27
+void effector_tick_lightning(int16_t e);        // type 28
+void effector_tick_quake_debris(int16_t e);     // type 33
+void effector_tick_repeating_shot(int16_t e);   // type 36
+void effector_tick_wall_picture_run(int16_t e); // type 128
+void effector_tick_flame_burst(int16_t e);      // types 130 and 131

@@ -109,27 +109,39 @@ void effector_step(int16_t e)
     switch (sprites[e].lotag) {
     case 0: effector_tick_rotator(e); break;
     case 1: effector_tick_pivot(e); break;
+    case 2: effector_tick_earthquake(e); break;
+    case 3: effector_tick_flicker(e); break;
+    case 4: effector_tick_palette_flicker(e); break;
     case 5: effector_tick_flyer(e); break;
     case 6: effector_tick_train_leader(e); break;
+    case 8: case 9: effector_tick_shade_steps(e); break;
     case 10: effector_tick_auto_closer(e); break;
     case 11: effector_tick_swinging_door(e); break;
+    case 12: effector_tick_light_switch(e); break;
     case 13: effector_tick_opening(e); break;
     case 14: effector_tick_train_car(e); break;
     case 15: effector_tick_sliding_door(e); break;
     case 16: effector_tick_reactor_piston(e); break;
     case 17: effector_tick_elevator(e); break;
     case 18: effector_tick_stepper(e); break;
+    case 19: effector_tick_blast(e); break;
     case 20: effector_tick_sliding_walls(e); break;
     case 21: effector_tick_delayed_move(e); break;
     case 22: effector_tick_teeth(e); break;
     case 24: case 34: effector_tick_conveyor(e); break;
     case 25: effector_tick_piston(e); break;
     case 26: effector_tick_moving_step(e); break;
+    case 27: effector_tick_demo_camera(e); break;
+    case 28: effector_tick_lightning(e); break;
     case 29: effector_tick_wave(e); break;
     case 30: effector_tick_shuttle(e); break;
     case 31: effector_tick_floor_between(e); break;
     case 32: effector_tick_ceiling_between(e); break;
+    case 33: effector_tick_quake_debris(e); break;
     case 35: effector_tick_falling_ceiling(e); break;
+    case 36: effector_tick_repeating_shot(e); break;
+    case 128: effector_tick_wall_picture_run(e); break;
+    case 130: case 131: effector_tick_flame_burst(e); break;
     default: break;                     // transporters live in list 9; the rest have no step
     }
 }
