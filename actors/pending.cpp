@@ -3,13 +3,7 @@
 #include "actors/actors.h"
 
 void actor_tick_transporters() {}
-void sector_tick_effectors() {}
 void actor_tick_props() {}
-void sector_tick_shade_cycles() {}
-
-// spawning of effectors: the sprite keeps the list and
-// fields the map or its creator gave it
-void actor_setup_effector(int16_t i) {}
 
 // the larger kinds of the active list stand still until their movers land
 void actor_tick_clinger(int16_t sprite) {}

@@ -135,6 +135,10 @@ void level_load_marked_tiles();
 void sector_check_player(int16_t player);
 void sector_run_moving_values();
 void sector_tick_wall_effects();
+// the active console screen (0 or below: none) and its picture, redrawn
+// from its camera on every twelfth call of the view
+extern int16_t camera_screen_sprite;
+void sector_refresh_camera_screen();
 
 // sector operations and player locating as the script calls them
 void sector_actuate(int16_t sector, int16_t sprite);

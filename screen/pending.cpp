@@ -19,5 +19,3 @@ void net_show_sync_warnings() {}
 // holds them
 void scene_adjust_visible_sprites(int32_t x, int32_t y, int32_t angle, int32_t fraction) {}
 
-// the view's view of the level's camera screens (they keep their last picture)
-void sector_refresh_camera_screen() {}

@@ -34,8 +34,5 @@ uint8_t player_present[MAX_PLAYERS];
 int32_t sync_readout_index;
 uint8_t out_of_sync;
 
-// local input's view of the conveyors: nothing pushes
-int32_t conveyor_push_x, conveyor_push_y;
-
 // the effects device's voice count; nothing sets it
 int32_t sound_voice_count;
