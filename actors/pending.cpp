@@ -2,9 +2,7 @@
 // goes when its real code lands.
 #include "actors/actors.h"
 
-void actor_tick_transporters() {}
 void sector_tick_effectors() {}
-void actor_tick_props() {}
 void sector_tick_shade_cycles() {}
 
 // spawning of effectors: the sprite keeps the list and
