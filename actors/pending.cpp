@@ -9,8 +9,3 @@ void sector_tick_shade_cycles() {}
 // fields the map or its creator gave it
 void actor_setup_effector(int16_t i) {}
 
-// the larger kinds of the active list stand still until their movers land
-void actor_tick_clinger(int16_t sprite) {}
-void actor_tick_path_drone(int16_t sprite) {}
-void actor_tick_charge(int16_t sprite) {}
-void actor_tick_shock_core(int16_t sprite) {}
