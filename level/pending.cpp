@@ -14,8 +14,6 @@ void level_precache() {}
 void level_load_marked_tiles() {}
 
 void sector_tick_wall_effects() {}
-// transport elevators: no floor answers a call
-int16_t sector_start_transport_elevator(int16_t effector, int16_t direction) { return 1; }
 
 // the active camera screen, none until the camera screens land
 int16_t camera_screen_sprite = -1;

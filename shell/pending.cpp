@@ -43,9 +43,8 @@ uint8_t player_present[MAX_PLAYERS];
 int32_t sync_readout_index;
 uint8_t out_of_sync;
 
-// local input's view of the quit menu and the conveyors: nobody quits, nothing pushes
+// local input's view of the quit menu: nobody quits
 int32_t quit_requested;
-int32_t conveyor_push_x, conveyor_push_y;
 
 // the walk-through-walls cheat stays off until the cheats land
 uint8_t cheat_pass_walls;
