@@ -245,6 +245,8 @@ void actor_tick_charge(int16_t i)
             sound_play_from_sprite(70, i);
             actor_spawn(i, 1630);
             s.cstat = 0x101;
+            // it comes back as a fresh charge, not one still going off
+            a.t[3] = a.t[4] = 0;
         }
         return;
     }

@@ -293,6 +293,55 @@ TEST_F(ChargeTest, AMapChargeIsTakenOncePerPlayerInCooperativePlay)
     EXPECT_EQ(sprites[c].status, ENG_FREE_LIST);
 }
 
+TEST_F(ChargeTest, ALandingChargeBouncesLowerEachTimeAndLessUnderWater)
+{
+    put_player(20000, 4096);
+    players[0].sector = 2;
+    for (int16_t kind : {0, 2}) {
+        SCOPED_TRACE(kind);
+        sectors[0].lotag = kind;
+        int16_t c = charge(body);
+        players[0].bomb_live = 1;
+        sprites[c].vel_y = 0;
+        sprites[c].z = -300;
+        std::vector<int32_t> bounces;
+        for (int k = 0; k < 200 && bounces.size() < 4; k++) {
+            int32_t before = sprites[c].vel_y;
+            actor_tick_active();
+            if (sprites[c].vel_y != before)
+                bounces.push_back(sprites[c].vel_z);
+        }
+        if (kind == 0)
+            EXPECT_EQ(bounces, (std::vector<int32_t>{-1024, -768, -512}));
+        else
+            EXPECT_EQ(bounces, (std::vector<int32_t>{-256, -192, -128}));
+        EXPECT_EQ(sprites[c].vel_y, 3);
+        eng_free_sprite(c);
+    }
+}
+
+TEST_F(ChargeTest, AMapChargeSetOffWithRespawnOnComesBackWhole)
+{
+    put_player(20000, 4096);
+    players[0].sector = 2;
+    respawn_items = 1;
+    item_respawn_time = 30;
+    int16_t c = charge(-1);
+    actors[c].t[3] = 1;                 // set off, as a contact charge is
+    for (int k = 0; k < 21; k++)
+        actor_tick_active();
+    ASSERT_TRUE(sprites[c].cstat & CSTAT_INVISIBLE);
+    EXPECT_EQ(sprites[c].size_y, 9);
+    for (int k = 0; k < 30; k++)
+        actor_tick_active();
+    EXPECT_EQ(sprites[c].cstat, 0x101);
+    for (int k = 0; k < 30; k++)
+        actor_tick_active();
+    EXPECT_EQ(sprites[c].status, STAT_ACTIVE);
+    EXPECT_FALSE(sprites[c].cstat & CSTAT_INVISIBLE);
+    EXPECT_EQ(actors[c].t[3], 0);
+}
+
 TEST_F(ActiveKindsTest, ShockCoreBreaksApartOverTwentyCounts)
 {
     int16_t core = actor(578, 20000, 4096, STAT_ACTIVE, 2);

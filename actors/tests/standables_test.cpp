@@ -201,6 +201,50 @@ TEST_F(CraneTest, AHeldSpriteThatIsFreedIsLetGo)
     EXPECT_EQ(sprites[load].status, ENG_FREE_LIST);
 }
 
+TEST_F(StandablesTest, FlickeringLightLightsItsSectorByItsTileAndOnlyNearAPlayer)
+{
+    int16_t lamp = prop(634, 5000, 0);
+    sprites[lamp].size_x = sprites[lamp].size_y = 20;
+    sectors[0].floor_shade = 9;
+    tick_random = 5;                    // odd: the light turns translucent
+    int lit = 0, dark = 0;
+    for (int k = 0; k < 40; k++) {
+        int16_t cstat = sprites[lamp].cstat;
+        actor_tick_props();
+        if (sprites[lamp].size_x == 0) {
+            dark++;
+            EXPECT_EQ(sectors[0].floor_shade, 20);
+            continue;
+        }
+        lit++;
+        EXPECT_EQ(sprites[lamp].size_x, 5 + 8);
+        EXPECT_NE(sprites[lamp].cstat, cstat);
+        EXPECT_EQ(sectors[0].floor_shade, (sprites[lamp].tile & 1) ? 0 : 20);
+        EXPECT_EQ(sectors[0].ceiling_shade, sectors[0].floor_shade);
+    }
+    EXPECT_GT(lit, 0);
+    EXPECT_GT(dark, 0);
+    EXPECT_EQ(actors[lamp].t[3], 9);
+
+    // far from every player it keeps still
+    place_player(100, 100);
+    players[0].prev_x = players[0].prev_y = -30000;
+    int16_t tile = sprites[lamp].tile;
+    actor_tick_props();
+    EXPECT_EQ(sprites[lamp].tile, tile);
+}
+
+TEST_F(StandablesTest, FlickeringSpriteCannotHoldTheTickOnAnUnluckyGenerator)
+{
+    int16_t glow = prop(4526, 5000, 0);
+    tick_random = 0;                    // a dark spell of 0 ticks retries at once
+    for (int k = 0; k < 50; k++)
+        actor_tick_props();
+    EXPECT_GE(sprites[glow].tile, 4525);
+    EXPECT_LE(sprites[glow].tile, 4528);
+    EXPECT_EQ(sectors[0].floor_shade, 0);
+}
+
 TEST_F(StandablesTest, ShrinkingDebrisGoesOnceItsSizeFallsBelowItsLimit)
 {
     struct Case {
