@@ -369,6 +369,11 @@ void actor_tick_clinger(int16_t i)
     if (pn < 0 || pn >= MAX_PLAYERS)
         return;
     int16_t start_sector = s.sector;
+    // a clinger freed elsewhere (a blast, a shock core) leaves the face free
+    int16_t held = players[pn].clinging_actor;
+    if (held >= 0 && (held >= ENG_MAX_SPRITES || sprites[held].status != STAT_ACTIVE ||
+                      sprites[held].tile < CLINGER_BASE || sprites[held].tile > CLINGER_BASE + 7))
+        players[pn].clinging_actor = -1;
     if (actor_single_player()) {
         if (monster_cheat_state == 1) {
             s.cstat = CSTAT_INVISIBLE;

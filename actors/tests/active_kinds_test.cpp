@@ -124,6 +124,19 @@ TEST_F(ActiveKindsTest, ClingerLatchesOnceBitesAndLetsGo)
     EXPECT_EQ(actors[on].t[0], 0);
 }
 
+TEST_F(ActiveKindsTest, AFaceFreedByAnotherPathCanBeTakenAgain)
+{
+    int16_t gone = clinger(4096 + 300, 4096);
+    actor_tick_active();
+    ASSERT_EQ(players[0].clinging_actor, gone);
+    eng_free_sprite(gone);              // blown away by something else
+    actor(PROP, 100, 100, STAT_STATIC, 0);   // and its slot taken by another kind
+    int16_t next = clinger(4096 - 300, 4096);
+    actor_tick_active();
+    EXPECT_EQ(players[0].clinging_actor, next);
+    EXPECT_EQ(actors[next].t[0], -4);
+}
+
 TEST_F(ActiveKindsTest, AKickThrowsTheClingerOff)
 {
     int16_t c = clinger(4096 + 300, 4096);

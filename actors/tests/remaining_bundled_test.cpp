@@ -147,6 +147,19 @@ TEST(RemainingActorsBundledTest, TheFourthLevelsActorsPlayAndRepeat)
     EXPECT_TRUE(dived);
     EXPECT_EQ(players[0].transport_ticks, -2);
 
+    // falling into the pit drops the player into the vault
+    enter_level();
+    int16_t pit = -1;
+    for (int16_t i = status_links.head[STAT_TRANSPORTER]; i >= 0; i = status_links.next[i])
+        if (sprites[i].hitag == 3 && sprites[i].z == 16384)
+            pit = i;
+    ASSERT_GE(pit, 0);
+    put_player(sprites[pit].x, sprites[pit].y, sprites[pit].z - 1000);
+    players[0].standing_on_floor = 0;
+    game_tick();
+    EXPECT_EQ(players[0].sector, sprites[sprites[pit].parent_sprite].sector);
+    EXPECT_EQ(players[0].z, sprites[sprites[pit].parent_sprite].z + 6144);
+
     std::vector<uint64_t> first = run_awake(4321, 300);
     EXPECT_NE(first.front(), first.back());
     std::vector<uint64_t> second = run_awake(4321, 300);
