@@ -16,9 +16,8 @@ int8_t cache_readout_on;
 void diag_show_cache_locks() {}
 void net_show_sync_warnings() {}
 
-// the view's view of the visible-sprite pass: the copies are drawn as the game
-// holds them
-void scene_adjust_visible_sprites(int32_t x, int32_t y, int32_t angle, int32_t fraction) {}
+// the function keys' switch for other players' weapons: off until the keys land
+int8_t show_opponent_arms;
 
 // the view's view of the level's camera screens (they keep their last picture)
 void sector_refresh_camera_screen() {}
