@@ -4,9 +4,7 @@
 
 #include "shell/shell.h"
 
-// the overlay's view of the line map, the chat line and the frame-rate and
-// position readouts
-void hud_draw_line_map(int32_t x, int32_t y, int32_t zoom, int16_t angle) {}
+// the overlay's view of the chat line and the frame-rate and position readouts
 void hud_chat_compose() {}
 int32_t fps_readout_on;
 void diag_show_position(int16_t player) {}

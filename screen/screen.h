@@ -66,6 +66,9 @@ struct SceneEngine {
                              int32_t clip_y1, int32_t clip_x2, int32_t clip_y2);
     void (*set_window)(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     void (*clear_permanent_tiles)();
+    void (*draw_line_screen)(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour);
+    void (*print_text)(int32_t x, int32_t y, int32_t colour, int32_t background, const char *text,
+                       int32_t font);
 };
 extern SceneEngine scene_engine;
 extern const SceneEngine scene_engine_real;
