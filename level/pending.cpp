@@ -4,15 +4,6 @@
 #include "engine/engine.h"
 #include "shell/shell.h"
 
-// precache: a marked picture is loaded by the renderer when first drawn
-void level_mark_tile(int32_t tile)
-{
-    if (tile >= 0 && tile < ENG_MAX_TILES)
-        drawn_tiles[tile >> 3] |= uint8_t(1 << (tile & 7));
-}
-void level_precache() {}
-void level_load_marked_tiles() {}
-
 void sector_tick_wall_effects() {}
 // transport elevators: no floor answers a call
 int16_t sector_start_transport_elevator(int16_t effector, int16_t direction) { return 1; }
