@@ -4,15 +4,8 @@
 
 #include "shell/shell.h"
 
-// the overlay's view of the chat line and the frame-rate and position readouts
+// the overlay's view of the chat line
 void hud_chat_compose() {}
-int32_t fps_readout_on;
-void diag_show_position(int16_t player) {}
-void diag_show_fps() {}
-
-int8_t cache_readout_on;
-void diag_show_cache_locks() {}
-void net_show_sync_warnings() {}
 
 // the function keys' switch for other players' weapons: off until the keys land
 int8_t show_opponent_arms;

@@ -200,9 +200,14 @@ void hud_push_message(const char *text);
 void player_show_quote(int16_t quote, PlayerState *player);   // only while "Messages" is 1
 void hud_draw_messages();               // the lines and the viewed player's quote
 
-// diagnostics
+// diagnostics (diagnostics.cpp), in the engine's screen fonts; the frame loop
+// draws the cache list and the sync warnings, the overlay the other two
 extern int8_t cache_readout_on;
 extern int32_t fps_readout_on;
+extern int32_t fps_clock_ring[16];      // game_clock of the last 16 frames
+extern int32_t fps_ring_index;
+extern int32_t sync_check_index;        // next sync byte to compare
+extern uint8_t out_of_sync;
 void diag_show_position(int16_t player);
 void diag_show_fps();
 void diag_show_cache_locks();

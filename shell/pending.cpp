@@ -40,8 +40,6 @@ void level_reset_local_prediction() {}
 int32_t sync_sent;
 int32_t master_sent;
 uint8_t player_present[MAX_PLAYERS];
-int32_t sync_readout_index;
-uint8_t out_of_sync;
 
 // local input's view of the quit menu and the conveyors: nobody quits, nothing pushes
 int32_t quit_requested;
