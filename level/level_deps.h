@@ -9,8 +9,6 @@ void level_reset_local_prediction();
 extern int32_t sync_sent;
 extern int32_t master_sent;
 extern uint8_t player_present[16];
-extern int32_t sync_readout_index;
-extern uint8_t out_of_sync;
 
 // view and overlay
 extern int8_t palette_restore_pending;

@@ -66,6 +66,9 @@ struct SceneEngine {
                              int32_t clip_y1, int32_t clip_x2, int32_t clip_y2);
     void (*set_window)(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     void (*clear_permanent_tiles)();
+    void (*draw_line_screen)(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour);
+    void (*print_text)(int32_t x, int32_t y, int32_t colour, int32_t background, const char *text,
+                       int32_t font);
 };
 extern SceneEngine scene_engine;
 extern const SceneEngine scene_engine_real;
@@ -94,7 +97,10 @@ extern int8_t map_scroll_mode;
 extern int32_t map_scroll_speed;
 extern int32_t map_scroll_turn;
 
-// visible-sprite pass between the two render calls
+// visible-sprite pass between the two render calls (sprite_pass.cpp,
+// sprite_pass_rules.cpp): positions between ticks, pictures by view angle,
+// action and clock, shades, what this view hides, shadows and carried weapons
+extern int8_t show_opponent_arms;       // other players' bodies show their weapons
 void scene_adjust_visible_sprites(int32_t x, int32_t y, int32_t angle, int32_t fraction);
 
 // status bar (statusbar.cpp, statusbar_parts.cpp): "ScreenSize" 4 draws a
@@ -193,9 +199,14 @@ void hud_push_message(const char *text);
 void player_show_quote(int16_t quote, PlayerState *player);   // only while "Messages" is 1
 void hud_draw_messages();               // the lines and the viewed player's quote
 
-// diagnostics
+// diagnostics (diagnostics.cpp), in the engine's screen fonts; the frame loop
+// draws the cache list and the sync warnings, the overlay the other two
 extern int8_t cache_readout_on;
 extern int32_t fps_readout_on;
+extern int32_t fps_clock_ring[16];      // game_clock of the last 16 frames
+extern int32_t fps_ring_index;
+extern int32_t sync_check_index;        // next sync byte to compare
+extern uint8_t out_of_sync;
 void diag_show_position(int16_t player);
 void diag_show_fps();
 void diag_show_cache_locks();

@@ -31,8 +31,6 @@ void level_reset_local_prediction() {}
 int32_t sync_sent;
 int32_t master_sent;
 uint8_t player_present[MAX_PLAYERS];
-int32_t sync_readout_index;
-uint8_t out_of_sync;
 
 // the effects device's voice count; nothing sets it
 int32_t sound_voice_count;
