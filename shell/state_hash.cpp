@@ -29,7 +29,6 @@ uint64_t game_state_hash()
     const Block blocks[] = {
         // the engine's world
         {&eng_world, sizeof(eng_world)},
-        {sprites, sizeof(sprites)},
         {&num_sectors, sizeof(num_sectors)},
         {&num_walls, sizeof(num_walls)},
         {&sector_links, sizeof(sector_links)},
@@ -95,9 +94,20 @@ uint64_t game_state_hash()
         hash = fnv1a(hash, &p, sizeof(p));
         hash = fnv1a(hash, &record, sizeof(record));
     }
+    // Two fields are the view's: the sprite pass writes each drawn actor's
+    // drawn_tile and the player sprites' offset_y (which some effects copy)
+    // as often as it draws, and no tick decides anything by them.
+    for (int i = 0; i < ENG_MAX_SPRITES; i++) {
+        SpriteRecord sprite = sprites[i];
+        sprite.offset_y = 0;
+        hash = fnv1a(hash, &sprite, sizeof(sprite));
+    }
     for (int i = 0; i < ENG_MAX_SPRITES; i++)
-        if (sprites[i].status != ENG_FREE_LIST)
-            hash = fnv1a(hash, &actors[i], sizeof(actors[i]));
+        if (sprites[i].status != ENG_FREE_LIST) {
+            ActorExtraRecord actor = actors[i];
+            actor.drawn_tile = 0;
+            hash = fnv1a(hash, &actor, sizeof(actor));
+        }
     // Moving values in use, their targets as places in the world block: the
     // addresses themselves differ from one program to the next, and a demo
     // is recorded by one program and played by another.
