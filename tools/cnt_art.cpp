@@ -6,12 +6,13 @@
 // Layers paint in order onto a picture that starts transparent (255):
 //   solid C | checker C C CELL | bricks C MORTAR [W H] | noise C RANGE [SEED]
 //   gradient C C [horizontal] | stripes C C WIDTH | border C [WIDTH]
-//   disc C [RADIUS] | arrow C [ANGLE] | label TEXT INK [SHADOW]
+//   disc C [RADIUS] | arrow C [ANGLE] | label TEXT INK [SHADOW [depth N]]
 //   glyph big|small CHAR [scale S] [ink C] [shadow C] | image FILE | empty
 //   figure FILE POSE [views N] [frame F] [yaw D] [pitch D] [scale S] [origin X Y] [mirror]
 //   panel C [BEVEL] | rivets C STEP | grate C C STEP | tiles C C CELL | planks C C WIDTH
 //   wave C C [SEED] | rect C X Y W H | ring C RADIUS WIDTH | light C RADIUS
-//   well|raised C X Y W H | text C X Y big|small TEXT [SHADOW]
+//   well|raised C X Y W H | text C X Y big|small TEXT [SHADOW] | stars C [SEED]
+//   skyline C WINDOW [BASE [SEED]]
 // A figure (tools/cnt_figure.cpp, FILE beside the manifest) is drawn from its
 // pose: in a range, tile k shows frame F + k / N at view k % N, the views
 // turning the figure from facing the eye toward the picture's left (45
@@ -135,7 +136,7 @@ int32_t first_column(const CntFont &font, int32_t ch) {
 
 // text centred in the picture, lines split at '|', as large as fits
 void draw_label(Canvas &cv, const CntFont &big, const CntFont &small, const std::string &text, int32_t ink,
-                int32_t shadow) {
+                int32_t shadow, int32_t dx = 0, int32_t dy = 0) {
     std::vector<std::string> rows;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); i++)
@@ -159,7 +160,7 @@ void draw_label(Canvas &cv, const CntFont &big, const CntFont &small, const std:
     int32_t total_h = int32_t(rows.size()) * cell_h * scale;
     for (size_t r = 0; r < rows.size(); r++) {
         int32_t row_w = int32_t(rows[r].size()) * cell_w * scale;
-        int32_t x = (cv.w - row_w) / 2 + scale / 2, y = (cv.h - total_h) / 2 + int32_t(r) * cell_h * scale;
+        int32_t x = (cv.w - row_w) / 2 + scale / 2 + dx, y = (cv.h - total_h) / 2 + int32_t(r) * cell_h * scale + dy;
         for (unsigned char ch : rows[r]) {
             int32_t c = ch;
             if (!font->present[c] && islower(c)) c = toupper(c);
@@ -308,6 +309,34 @@ bool paint_material(Ctx &c, Canvas &cv, const std::vector<std::string> &a, int32
                 double d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) / double(n1);
                 if (d < 1) cv.set(x, y, ramp(c1, int32_t(std::lround((1 - d) * 15)) - (c1 & 15)));
             }
+    } else if (kind == "stars") {
+        // stars C [SEED]: scattered points of light, a few brighter
+        if (!colour(1, &c1) || !number(2, 0, 0, 1 << 30, &n1)) return false;
+        for (int32_t y = 0; y < cv.h; y++)
+            for (int32_t x = 0; x < cv.w; x++) {
+                uint32_t r = hash3(uint32_t(x), uint32_t(y), uint32_t(n1 + 31 * tile));
+                if (r % 97 == 0) cv.set(x, y, ramp(c1, -int32_t((r >> 8) % 6)));
+            }
+    } else if (kind == "skyline") {
+        // skyline C WINDOW BASE [SEED]: towers standing on row BASE, ground below it,
+        // a building edge at both sides so that panels join
+        if (!colour(1, &c1) || !colour(2, &c2) || !number(3, cv.h / 2, 0, 4096, &n1) ||
+            !number(4, 0, 0, 1 << 30, &n2))
+            return false;
+        int32_t base = int32_t(n1);
+        for (int32_t y = base; y < cv.h; y++)
+            for (int32_t x = 0; x < cv.w; x++) cv.set(x, y, c1);
+        for (int32_t x = 0, k = 0; x < cv.w; k++) {
+            uint32_t r = hash3(uint32_t(k), uint32_t(n2), uint32_t(tile));
+            int32_t width = std::min(cv.w - x, 10 + int32_t(r % 24)), height = 8 + int32_t((r >> 8) % (base * 2 / 3 + 1));
+            for (int32_t y = base - height; y < base; y++)
+                for (int32_t u = 0; u < width; u++) {
+                    bool window = u % 4 == 2 && (base - y) % 5 == 3 && u < width - 1 &&
+                                  hash3(uint32_t(x + u), uint32_t(y), uint32_t(n2)) % 3 == 0;
+                    cv.set(x + u, y, window ? c2 : (u == 0 ? ramp(c1, 1) : c1));
+                }
+            x += width;
+        }
     } else if (kind == "well" || kind == "raised") {
         // a box sunk into (or standing out of) the picture: light and dark edges
         if (!colour(1, &c1) || !number(2, 0, -4096, 4096, &n1) || !number(3, 0, -4096, 4096, &n2) ||
@@ -465,7 +494,12 @@ bool paint(Ctx &c, Canvas &cv, const Layer &layer, int32_t tile, int32_t index) 
         size_t at = text.find("%d");
         if (at != std::string::npos) text.replace(at, 2, std::to_string(tile));
         int32_t shadow = -1;
+        int64_t depth = 1;
         if (!colour(2, &c1) || (a.size() > 3 && !colour(3, &shadow))) return false;
+        if (a.size() > 5 && (a[4] != "depth" || !number(5, 1, 1, 16, &depth))) return c.fail("expected \"depth N\"");
+        // letters with depth: the shadow colour stacked under them, darkening away
+        for (int32_t d = int32_t(depth); d >= 2 && shadow >= 0; d--)
+            draw_label(cv, c.big, c.small, text, shadow, -1, d, d);
         draw_label(cv, c.big, c.small, text, c1, shadow);
     } else if (kind == "glyph") {
         if (a.size() < 3 || (a[1] != "big" && a[1] != "small")) return c.fail("expected \"glyph big|small CHAR\"");
