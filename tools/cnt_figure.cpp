@@ -8,6 +8,7 @@
 //     NAME PITCH [ROLL [YAW]]      how far a part turns about its joint (degrees)
 //     body DX DY DZ [PITCH [ROLL]] moves and tips the whole figure (a fall)
 //     hide NAME | show NAME        leaves a part out, or draws a part marked "hidden"
+//     hide all                     leaves every part out (the "show" lines after it pick)
 //
 // Model units are pixels: x is the figure's right, y its forward, z up, the
 // origin on the ground under its middle.  SHAPE: box, ball, tube (upright
@@ -216,6 +217,8 @@ CntFigure *fig_load(const std::string &path, const std::map<std::string, int32_t
                     return bad("expected \"body DX DY DZ [PITCH [ROLL]]\"");
                 if (w.size() > 4 && !num(4, &f.pitch)) return bad("bad body pitch");
                 if (w.size() > 5 && !num(5, &f.roll)) return bad("bad body roll");
+            } else if (w[0] == "hide" && w.size() == 2 && w[1] == "all") {
+                for (size_t k = 0; k < figure->parts.size(); k++) f.shown[int32_t(k)] = false;
             } else if (w[0] == "hide" || w[0] == "show") {
                 int32_t k = w.size() == 2 ? part_of(w[1]) : -1;
                 if (k < 0) return bad("expected \"" + w[0] + " PART\"");
