@@ -12,7 +12,7 @@
 //   panel C [BEVEL] | rivets C STEP | grate C C STEP | tiles C C CELL | planks C C WIDTH
 //   wave C C [SEED] | rect C X Y W H | ring C RADIUS WIDTH | light C RADIUS
 //   well|raised C X Y W H | text C X Y big|small TEXT [SHADOW] | stars C [SEED]
-//   skyline C WINDOW [BASE [SEED]]
+//   skyline C WINDOW [BASE [SEED]] | readout C [SEED]
 // A figure (tools/cnt_figure.cpp, FILE beside the manifest) is drawn from its
 // pose: in a range, tile k shows frame F + k / N at view k % N, the views
 // turning the figure from facing the eye toward the picture's left (45
@@ -336,6 +336,26 @@ bool paint_material(Ctx &c, Canvas &cv, const std::vector<std::string> &a, int32
                     cv.set(x + u, y, window ? c2 : (u == 0 ? ramp(c1, 1) : c1));
                 }
             x += width;
+        }
+    } else if (kind == "readout") {
+        // readout C [SEED]: a computer screen's lines of figures and a bar chart
+        if (!colour(1, &c1) || !number(2, 0, 0, 1 << 30, &n1)) return false;
+        int32_t half = cv.w / 2;
+        for (int32_t y = 6, row = 0; y + 2 < cv.h - 5; y += 4, row++) {
+            uint32_t r = hash3(uint32_t(row), uint32_t(n1), uint32_t(tile));
+            for (int32_t x = 6, word = 0; x < half - 2; word++) {
+                int32_t len = 2 + int32_t(hash3(uint32_t(word), r, 5) % 6);
+                for (int32_t u = 0; u < len && x + u < half - 2; u++) {
+                    cv.set(x + u, y, c1);
+                    if (u % 2 == 0) cv.set(x + u, y + 1, ramp(c1, -3));
+                }
+                x += len + 2;
+            }
+        }
+        for (int32_t x = half + 4, bar = 0; x + 3 < cv.w - 5; x += 5, bar++) {
+            int32_t high = 4 + int32_t(hash3(uint32_t(bar), uint32_t(n1), uint32_t(tile)) % uint32_t(std::max(1, cv.h - 16)));
+            for (int32_t y = cv.h - 6 - high; y < cv.h - 6; y++)
+                for (int32_t u = 0; u < 3; u++) cv.set(x + u, y, u == 0 ? ramp(c1, 2) : ramp(c1, -2));
         }
     } else if (kind == "well" || kind == "raised") {
         // a box sunk into (or standing out of) the picture: light and dark edges

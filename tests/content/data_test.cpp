@@ -400,14 +400,13 @@ TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
     const std::vector<std::pair<int32_t, int32_t>> markers = {{0, 10}, {3590, 3590}};
     // words that a real sign, screen or page carries
     const std::vector<std::pair<int32_t, int32_t>> signs = {
-        {2445, 2445}, {3280, 3280}, {2492, 2492}, {2497, 2498}, {2502, 2502}, {2458, 2458}, {2482, 2482},
-        {263, 267},   {271, 275},   {4120, 4129}, {1141, 1141}};
-    // still a labelled stand-in: none of these appears in the bundled levels
+        {2445, 2445}, {3280, 3280}, {2492, 2492}, {2497, 2498}, {2502, 2502}, {2458, 2458}, {2482, 2482}};
+    // still a labelled stand-in: monsters without a script of their own, pieces
+    // and props the game spawns, none of them met in the bundled levels
     const std::vector<std::pair<int32_t, int32_t>> to_draw = {
-        {21, 32},     {37, 49},     {100, 100},   {120, 122},   {293, 305},   {336, 342},   {499, 549},
-        {661, 675},   {1155, 1156}, {1267, 1298}, {1353, 1353}, {1528, 1550}, {1640, 1640}, {1715, 1776},
-        {1820, 1820}, {1880, 2045}, {2120, 2265}, {2324, 2327}, {2360, 2420}, {2510, 2522}, {2536, 2619},
-        {2630, 2760}, {3620, 3620}, {4359, 4502}, {4740, 4741}};
+        {502, 502},   {546, 549},   {661, 661},   {675, 675},   {1155, 1156}, {1267, 1267},
+        {1528, 1550}, {1715, 1776}, {1880, 2045}, {2120, 2265}, {2360, 2420}, {2513, 2520},
+        {2582, 2604}, {2612, 2612}, {2630, 2760}, {4359, 4502}, {4740, 4741}};
     for (const auto &[tile, line_first] : labelled)
         EXPECT_TRUE(in_ranges(markers, tile) || in_ranges(signs, tile) || in_ranges(to_draw, tile))
             << "tile " << tile << " (line of tile " << line_first << ") is a word on a box";
