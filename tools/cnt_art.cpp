@@ -7,7 +7,7 @@
 //   solid C | checker C C CELL | bricks C MORTAR [W H] | noise C RANGE [SEED]
 //   gradient C C [horizontal] | stripes C C WIDTH | border C [WIDTH]
 //   disc C [RADIUS] | arrow C [ANGLE] | label TEXT INK [SHADOW [depth N]]
-//   glyph big|small CHAR [scale S] [ink C] [shadow C] | image FILE | empty
+//   glyph big|small CHAR [scale S] [ink C] [ink2 C] [shadow C] [depth N] | image FILE | empty
 //   figure FILE POSE [views N] [frame F] [yaw D] [pitch D] [scale S] [origin X Y] [mirror]
 //   panel C [BEVEL] | rivets C STEP | grate C C STEP | tiles C C CELL | planks C C WIDTH
 //   wave C C [SEED] | rect C X Y W H | ring C RADIUS WIDTH | light C RADIUS
@@ -114,16 +114,22 @@ bool read_ppm(Ctx &c, const std::string &file, int32_t *w, int32_t *h, std::vect
     return true;
 }
 
+// a glyph over its shadow; depth > 1 stacks the shadow into a solid edge
+// a glyph over its shadow; depth > 1 stacks the shadow into a solid edge, and
+// an ink2 (of the ink's ramp) shades the letters from top to bottom
 void draw_glyph(Canvas &cv, const CntFont &font, int32_t ch, int32_t left, int32_t x0, int32_t y0, int32_t scale,
-                int32_t ink, int32_t shadow) {
-    for (int pass = shadow >= 0 ? 0 : 1; pass < 2; pass++)
+                int32_t ink, int32_t shadow, int32_t depth = 1, int32_t ink2 = -1) {
+    if (ink2 < 0) ink2 = ink;
+    int32_t rows = std::max(1, font.height * scale - 1);
+    for (int32_t d = shadow >= 0 ? depth : 0; d >= 0; d--)
         for (int32_t r = 0; r < font.height; r++)
             for (int32_t x = left; x < font.width; x++)
                 if (font.rows[ch][r] & (1 << (font.width - 1 - x)))
                     for (int32_t a = 0; a < scale; a++)
-                        for (int32_t b = 0; b < scale; b++)
-                            cv.set(x0 + (x - left) * scale + a + (pass ? 0 : 1), y0 + r * scale + b + (pass ? 0 : 1),
-                                   pass ? ink : shadow);
+                        for (int32_t b = 0; b < scale; b++) {
+                            int32_t row = r * scale + b, face = ink + (ink2 - ink) * row / rows;
+                            cv.set(x0 + (x - left) * scale + a + d, y0 + row + d, d ? shadow : face);
+                        }
 }
 
 int32_t first_column(const CntFont &font, int32_t ch) {
@@ -185,17 +191,18 @@ bool auto_size(Ctx &c, const Layer &layer, int32_t index, int32_t *w, int32_t *h
             if (!cnt_parse_int(a[2], &v)) return c.fail("bad glyph character \"" + a[2] + "\"");
             ch = int32_t(v) + index;
         }
-        int32_t scale = 1;
+        int32_t scale = 1, depth = 1;
         bool shadow = false;
         for (size_t k = 3; k + 1 < a.size(); k += 2) {
             if (a[k] == "scale" && cnt_parse_int(a[k + 1], &v)) scale = int32_t(std::clamp<int64_t>(v, 1, 8));
+            if (a[k] == "depth" && cnt_parse_int(a[k + 1], &v)) depth = int32_t(std::clamp<int64_t>(v, 1, 8));
             if (a[k] == "shadow") shadow = true;
         }
         if (ch >= 0 && ch < 128 && !font.present[ch] && islower(ch)) ch = toupper(ch);
         if (ch < 0 || ch > 255 || !font.present[ch]) return c.fail("the font has no character " + std::to_string(ch));
         int32_t gw = &font == &c.small ? font.width : std::max(1, font_glyph_width(font, ch) - first_column(font, ch));
-        *w = gw * scale + (shadow ? 1 : 0);
-        *h = font.height * scale + (shadow ? 1 : 0);
+        *w = gw * scale + (shadow ? depth : 0);
+        *h = font.height * scale + (shadow ? depth : 0);
         return true;
     }
     if (a[0] == "image" && a.size() == 2) {
@@ -529,14 +536,14 @@ bool paint(Ctx &c, Canvas &cv, const Layer &layer, int32_t tile, int32_t index) 
         ch += index;
         if (ch >= 0 && ch < 128 && !font.present[ch] && islower(ch)) ch = toupper(ch);
         if (ch < 0 || ch > 255 || !font.present[ch]) return c.fail("the font has no character " + std::to_string(ch));
-        int32_t scale = 1, ink = 15, shadow = -1;
+        int32_t scale = 1, ink = 15, shadow = -1, depth = 1, ink2 = -1;
         for (size_t k = 3; k < a.size(); k += 2) {
             if (k + 1 >= a.size()) return c.fail("glyph option without a value");
-            if (a[k] == "scale") {
+            if (a[k] == "scale" || a[k] == "depth") {
                 if (!number(k + 1, 1, 1, 8, &v)) return false;
-                scale = int32_t(v);
-            } else if (a[k] == "ink") {
-                if (!colour(k + 1, &ink)) return false;
+                (a[k] == "scale" ? scale : depth) = int32_t(v);
+            } else if (a[k] == "ink" || a[k] == "ink2") {
+                if (!colour(k + 1, a[k] == "ink" ? &ink : &ink2)) return false;
             } else if (a[k] == "shadow") {
                 if (!colour(k + 1, &shadow)) return false;
             } else {
@@ -544,7 +551,7 @@ bool paint(Ctx &c, Canvas &cv, const Layer &layer, int32_t tile, int32_t index) 
             }
         }
         int32_t left = &font == &c.small ? 0 : first_column(font, ch);
-        draw_glyph(cv, font, ch, left, 0, 0, scale, ink, shadow);
+        draw_glyph(cv, font, ch, left, 0, 0, scale, ink, shadow, depth, ink2);
     } else if (kind == "image") {
         if (a.size() != 2) return c.fail("expected \"image FILE\"");
         int32_t w, h;
