@@ -9,6 +9,8 @@
 //     body DX DY DZ [PITCH [ROLL]] moves and tips the whole figure (a fall)
 //     hide NAME | show NAME        leaves a part out, or draws a part marked "hidden"
 //     hide all                     leaves every part out (the "show" lines after it pick)
+//     mask NAME | mask all         the part hides what lies behind it but shows nothing
+//                                  itself (a flash drawn over its gun shows only round it)
 //
 // Model units are pixels: x is the figure's right, y its forward, z up, the
 // origin on the ground under its middle.  SHAPE: box, ball, tube (upright
@@ -90,6 +92,7 @@ struct Turn {
 struct Frame {
     std::map<int32_t, Turn> turns;
     std::map<int32_t, bool> shown;
+    std::map<int32_t, bool> masked;   // drawn into depth only: hides what lies behind, shows nothing
     Vec move{0, 0, 0};
     double pitch = 0, roll = 0;
 };
@@ -115,6 +118,7 @@ struct Placed {
     Mat basis;
     Vec centre;
     double radius;
+    bool masked;
 };
 
 }  // namespace
@@ -217,12 +221,17 @@ CntFigure *fig_load(const std::string &path, const std::map<std::string, int32_t
                     return bad("expected \"body DX DY DZ [PITCH [ROLL]]\"");
                 if (w.size() > 4 && !num(4, &f.pitch)) return bad("bad body pitch");
                 if (w.size() > 5 && !num(5, &f.roll)) return bad("bad body roll");
-            } else if (w[0] == "hide" && w.size() == 2 && w[1] == "all") {
-                for (size_t k = 0; k < figure->parts.size(); k++) f.shown[int32_t(k)] = false;
-            } else if (w[0] == "hide" || w[0] == "show") {
+            } else if ((w[0] == "hide" || w[0] == "mask") && w.size() == 2 && w[1] == "all") {
+                for (size_t k = 0; k < figure->parts.size(); k++) (w[0] == "hide" ? f.shown : f.masked)[int32_t(k)] = w[0] == "mask";
+            } else if (w[0] == "hide" || w[0] == "show" || w[0] == "mask") {
                 int32_t k = w.size() == 2 ? part_of(w[1]) : -1;
                 if (k < 0) return bad("expected \"" + w[0] + " PART\"");
-                f.shown[k] = w[0] == "show";
+                if (w[0] == "mask") {
+                    f.masked[k] = true;
+                } else {
+                    f.shown[k] = w[0] == "show";
+                    f.masked[k] = false;
+                }
             } else {
                 int32_t k = part_of(w[0]);
                 Turn t;
@@ -289,7 +298,8 @@ void fig_render(const CntFigure &fig, const std::string &pose_name, int32_t fram
         Mat m = view * body * turn[i];
         Vec c = view.apply(body.apply(turn[i].apply(p.centre) + shift[i]) + fr.move);
         Mat basis = m * p.rest;   // shape coordinates to view coordinates
-        placed.push_back({&p, basis, c, std::sqrt(dot(p.half, p.half))});
+        auto m_it = fr.masked.find(int32_t(i));
+        placed.push_back({&p, basis, c, std::sqrt(dot(p.half, p.half)), m_it != fr.masked.end() && m_it->second});
     }
     px->assign(size_t(w) * h, 255);
     std::vector<double> depth(size_t(w) * h, 1e9);
@@ -327,6 +337,8 @@ void fig_render(const CntFigure &fig, const std::string &pose_name, int32_t fram
                 }
             }
             if (!hit) continue;
+            depth[size_t(row) * w + col] = best;
+            if (hit->masked) continue;
             const Part &p = *hit->part;
             int32_t c = p.colour;
             if (!p.glow && c < 240) {
