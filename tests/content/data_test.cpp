@@ -466,8 +466,10 @@ TEST(Figures, ViewsTurnTheFigureAndPosesShowTheirParts) {
     // a block with a nose pointing forward and a flash that only one frame shows
     put_file("f.txt", bytes_of("part body box green+8 8 8 20 at 0 0 10\n"
                                "part nose box red+8 4 12 4 at 0 10 14\n"
-                               "part flash ball white 4 4 4 at 0 18 14 glow hidden\n"
-                               "pose fire\nframe\nframe\n  show flash\n  nose 30\n"));
+                               "part flash ball white 16 4 8 at 0 20 14 glow hidden\n"
+                               "pose fire\nframe\nframe\n  show flash\n  nose 30\n"
+                               "pose alone\nframe\n  hide all\n  show flash\n"
+                               "pose cut\nframe\n  mask all\n  show flash\n"));
     std::map<std::string, int32_t> colours = {{"green", 80}, {"red", 32}, {"white", 240}};
     std::string error;
     CntFigure *f = fig_load("f.txt", colours, &error);
@@ -501,6 +503,16 @@ TEST(Figures, ViewsTurnTheFigureAndPosesShowTheirParts) {
     EXPECT_GT(right.second, w / 2 + 12);
     EXPECT_GE(right.first, w / 2 - 2);
     EXPECT_GT(white, 4);
+    // seen from behind, the flash lies beyond the nose: alone it shows whole,
+    // over its masked figure only round the nose's end
+    auto count = [&](const char *pose, uint8_t colour) {
+        std::vector<uint8_t> px;
+        fig_render(*f, pose, 0, 180, 0, 1, w / 2.0, h - 1.0, w, h, &px);
+        return std::count(px.begin(), px.end(), colour);
+    };
+    EXPECT_EQ(count("alone", 0x20 + 8) + count("alone", 0x50 + 8), 0);
+    EXPECT_GT(count("alone", 240), count("cut", 240));
+    EXPECT_GT(count("cut", 240), 0);
     fig_free(f);
 
     const struct {
