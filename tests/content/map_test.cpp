@@ -304,6 +304,47 @@ TEST(MapDump, ExtremeHeightsAndPointsAreDescribedAndDrawn) {
     EXPECT_EQ(map_floor_z_at(map, 1, INT32_MIN, INT32_MAX), INT32_MIN);   // far down the slope, held at the end
 }
 
+// the last level's exit room holds the marker that ends the episode
+constexpr int32_t TILE_EPISODE_END = 3590;
+
+static bool sector_holds_episode_end(int32_t sector) {
+    for (int32_t i = 0; i < ENG_MAX_SPRITES; i++)
+        if (sprites[i].status != ENG_FREE_LIST && sprites[i].sector == sector && sprites[i].tile == TILE_EPISODE_END)
+            return true;
+    return false;
+}
+
+TEST(BundledMaps, EveryLevelLeadsOnAndTheLastOneEndsTheEpisode) {
+    ScratchDir dir;
+    eng_init();
+    std::vector<uint8_t> text = get_file(source_dir() + "/content/con/GAME.CON");
+    CntScriptNames names;
+    std::string error;
+    ASSERT_TRUE(snd_scan_script("GAME.CON", std::string(text.begin(), text.end()), &names, &error)) << error;
+    ASSERT_GE(names.levels.size(), 2u);
+    for (size_t k = 0; k < names.levels.size(); k++) {
+        std::string name = names.levels[k].substr(0, names.levels[k].find('.'));
+        CntMap map;
+        ASSERT_TRUE(map_compile_file(source_dir() + "/content/maps/" + name + ".txt", &map, &error)) << error;
+        int16_t start;
+        ASSERT_TRUE(engine_load(map, nullptr, &start)) << name;
+        int32_t exits = 0, ends = 0;
+        for (int32_t s = 0; s < num_sectors; s++) {
+            exits += sectors[s].lotag == -1;
+            ends += sector_holds_episode_end(s);
+        }
+        bool last = k + 1 == names.levels.size();
+        // an exit sector in the last level would lead to a level that does not exist
+        EXPECT_EQ(exits, last ? 0 : 1) << name;
+        EXPECT_EQ(ends, last ? 1 : 0) << name;
+    }
+    // the marker's script ends the episode
+    std::string script(text.begin(), text.end());
+    size_t actor = script.find("actor EPISODEEND");
+    ASSERT_NE(actor, std::string::npos);
+    EXPECT_LT(script.find("endofgame", actor), script.find("enda", actor));
+}
+
 TEST(BundledMaps, LoadWithPairedPortalsAndDescribeBackToTheSameMap) {
     ScratchDir dir;
     eng_init();
@@ -324,7 +365,7 @@ TEST(BundledMaps, LoadWithPairedPortalsAndDescribeBackToTheSameMap) {
             water |= r.lotag == 1;
             door |= r.lotag == 20 && r.floor_z == r.ceiling_z;
             lift |= r.lotag == 16;
-            exit |= r.lotag == -1;
+            exit |= r.lotag == -1 || sector_holds_episode_end(s);
             for (int32_t w = r.first_wall; w < r.first_wall + r.wall_count; w++)
                 if (walls[w].other_sector >= 0 && sectors[walls[w].other_sector].lotag == 0 && r.lotag == 0 &&
                     !(r.floor_flags & SURF_SLOPED) && !(sectors[walls[w].other_sector].floor_flags & SURF_SLOPED) &&
