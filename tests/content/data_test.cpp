@@ -419,7 +419,10 @@ TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
     const std::vector<std::pair<int32_t, int32_t>> markers = {{0, 10}, {3590, 3590}};
     // words that a real sign, screen or page carries
     const std::vector<std::pair<int32_t, int32_t>> signs = {
-        {2445, 2445}, {3280, 3280}, {2492, 2492}, {2497, 2498}, {2502, 2502}, {2458, 2458}, {2482, 2482}};
+        {2445, 2445}, {3280, 3280}, {2492, 2492}, {2497, 2498}, {2502, 2502}, {2458, 2458}, {2482, 2482},
+        // the menus' logo and badge, the credits pages, the episode-complete
+        // pages and the films' titles and credits
+        {2499, 2499}, {2503, 2506}, {3292, 3293}, {3303, 3307}, {3309, 3310}};
     // still a labelled stand-in: monsters without a script of their own, pieces
     // and props the game spawns, none of them met in the bundled levels
     const std::vector<std::pair<int32_t, int32_t>> to_draw = {
