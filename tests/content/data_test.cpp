@@ -426,7 +426,7 @@ TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
     // still a labelled stand-in: monsters without a script of their own, pieces
     // and props the game spawns, none of them met in the bundled levels
     const std::vector<std::pair<int32_t, int32_t>> to_draw = {
-        {502, 502},   {661, 661},   {675, 675},   {1155, 1156}, {1267, 1267},
+        {502, 502},   {675, 675},   {1155, 1156}, {1267, 1267},
         {1528, 1550}, {1715, 1776}, {1880, 2045}, {2120, 2265}, {2360, 2420}, {2513, 2520},
         {2582, 2604}, {2612, 2612}, {2630, 2760}, {4359, 4502}, {4740, 4741}};
     for (const auto &[tile, line_first] : labelled)
@@ -440,11 +440,13 @@ TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
     for (int32_t t = 1680; t <= 1714; t++) met.insert(t);
     for (int32_t t = 3600; t <= 3609; t++) met.insert(t);
     for (int32_t t = 3640; t <= 3649; t++) met.insert(t);
-    // the path drone's views and its wreck, the clinger's poses, the pieces a canister throws
+    // the path drone's views and its wreck, the clinger's poses, the pieces a
+    // canister throws, the bubbles a diver breathes out
     for (int32_t t = 1960; t <= 1973; t++) met.insert(t);
     for (int32_t t = 2370; t <= 2377; t++) met.insert(t);
     for (int32_t t = 2408; t <= 2411; t++) met.insert(t);
     met.insert(2000);
+    met.insert(661);
     // every level the bundled episode lists
     std::vector<uint8_t> script = get_file(source_dir() + "/content/con/GAME.CON");
     CntScriptNames names;
