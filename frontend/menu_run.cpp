@@ -251,15 +251,20 @@ static int32_t page_step()
     return 0;
 }
 
-static int32_t wrap(int32_t n, int32_t first, int32_t last)
+// the page after a step, wrapping within first..last
+static int32_t turn_page(int32_t n, int32_t first, int32_t last)
 {
+    int32_t step = page_step();
+    if (step == 0)
+        return n;
+    n += step;
     return n < first ? last : n > last ? first : n;
 }
 
 // false when Escape left for the caller
 static bool help_pages()
 {
-    menu_number = wrap(menu_number + page_step(), 400, 401);
+    menu_number = turn_page(menu_number, 400, 401);
     if (kb_test_key_once(KB_ESCAPE)) {
         kb_clear_key(KB_ESCAPE);
         menu_set(menu_in_game() ? 50 : 0);
@@ -277,8 +282,9 @@ static void credits_pages()
         menu_set(0);                    // the main menu, also during a game
         return;
     }
-    menu_number = wrap(menu_number + page_step(), 990, 992);
-    menu_draw_tile(160, 100, TILE_CREDITS_FIRST - 990 + menu_number, 0, 0, 74);
+    menu_number = turn_page(menu_number, 990, 992);
+    if (menu_number <= 992)             // 993-997 are this screen's too, with no page
+        menu_draw_tile(160, 100, TILE_CREDITS_FIRST - 990 + menu_number, 0, 0, 74);
 }
 
 static void leave(const char *message)
