@@ -90,6 +90,26 @@ int main(int argc, char **argv)
     for (size_t i = 0; i < art.size() && i < 2; i++)
         put(out / "art", art[i].filename().string(), read_all(art[i]));
 
+    // films: the smallest bundled one, and three small pictures with every command kind
+    std::vector<fs::path> films;
+    for (const fs::directory_entry &e : fs::directory_iterator(stage / "films"))
+        films.push_back(e.path());
+    std::sort(films.begin(), films.end(), [](const fs::path &a, const fs::path &b) {
+        return fs::file_size(a) < fs::file_size(b);
+    });
+    if (!films.empty())
+        put(out / "film", films[0].filename().string(), read_all(films[0]));
+    std::vector<std::vector<uint8_t>> frames(3, std::vector<uint8_t>(320 * 200, 4));
+    for (size_t i = 0; i < 700; i++)
+        frames[1][30000 + i] = uint8_t(i * 13);
+    frames[2] = frames[1];
+    for (size_t i = 0; i < 64000; i += 997)
+        frames[2][i] = 9;
+    uint8_t rgb[768] = {};
+    std::vector<uint8_t> film;
+    if (anim_serialise(frames, rgb, &film, &error))
+        put(out / "film", "small.anm", film);
+
     put(out / "tables", "palette.dat", read_all(stage / "pal" / "palette.dat"), 0);
     put(out / "tables", "tables.dat", read_all(stage / "pal" / "tables.dat"), 1);
     put(out / "tables", "lookup.dat", read_all(stage / "pal" / "lookup.dat"), 2);

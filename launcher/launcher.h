@@ -155,6 +155,10 @@ inline bool kb_button(int32_t function)
 {
     return (GameButtons[function >> 5].load(std::memory_order_relaxed) >> (function & 31)) & 1;
 }
+// A key function that acts once per press: cleared now and held off by the
+// poll until its keys are seen up, so a held key does not act every frame.
+extern std::atomic<uint32_t> kb_held_off[2];
+void kb_release_function(int32_t function);
 
 struct AnalogInput {
     int32_t axes[6];

@@ -4,8 +4,7 @@
 // header has it.
 #include <cstdint>
 
-// shell: demos, prediction, packet state
-void demo_open_record();
+// shell: prediction, packet state
 void level_reset_local_prediction();
 extern int32_t sync_sent;
 extern int32_t master_sent;

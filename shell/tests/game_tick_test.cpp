@@ -246,6 +246,9 @@ namespace {
 TEST_F(ShellTest, StateHashFollowsTheSimulationNotTheClocks)
 {
     random_seed = 99;
+    sprites[7].status = 1;              // an actor in use; free slots do not count
+    sprites[7].sector = 0;
+    sprites[8].status = sprites[8].sector = ENG_FREE_LIST;
     uint64_t start = game_state_hash();
     EXPECT_EQ(game_state_hash(), start);
     game_clock.store(500);
@@ -275,6 +278,9 @@ TEST_F(ShellTest, StateHashFollowsTheSimulationNotTheClocks)
     actors[7].t[2] = 1;
     EXPECT_NE(game_state_hash(), after);
     actors[7].t[2] = 0;
+    actors[8].t[2] = 1;
+    EXPECT_EQ(game_state_hash(), after);
+    actors[8].t[2] = 0;
 }
 
 } // namespace
