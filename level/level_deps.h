@@ -4,8 +4,7 @@
 // header has it.
 #include <cstdint>
 
-// shell: demos, prediction, packet state
-void demo_open_record();
+// shell: prediction, packet state
 void level_reset_local_prediction();
 extern int32_t sync_sent;
 extern int32_t master_sent;
@@ -18,7 +17,6 @@ extern int8_t palette_restore_pending;
 
 // sound and music
 void music_start_song(const char *name);
-extern int16_t skill_voice_sound;       // the skill menu's voice, -1 none
 int8_t sound_lock_byte(int16_t sound);
 
 // tile-font text with a palette

@@ -4,10 +4,9 @@
 
 #include "shell/shell.h"
 
-// the overlay's view of the line map, the chat line and the frame-rate and
+// the overlay's view of the line map and the frame-rate and
 // position readouts
 void hud_draw_line_map(int32_t x, int32_t y, int32_t zoom, int16_t angle) {}
-void hud_chat_compose() {}
 int32_t fps_readout_on;
 void diag_show_position(int16_t player) {}
 void diag_show_fps() {}
@@ -22,6 +21,3 @@ void scene_adjust_visible_sprites(int32_t x, int32_t y, int32_t angle, int32_t f
 
 // the view's view of the level's camera screens (they keep their last picture)
 void sector_refresh_camera_screen() {}
-
-// the status bar's view of the menu shown (no menu is ever shown yet)
-int32_t menu_number;

@@ -143,7 +143,6 @@ void hud_draw_overlay(int32_t smoothing);
 void game_palette_fade(int32_t red, int32_t green, int32_t blue, int32_t step);
 void scene_draw_camera_overlay(int16_t camera);
 void hud_draw_line_map(int32_t x, int32_t y, int32_t zoom, int16_t angle);
-void hud_chat_compose();
 
 // first-person weapon (weapon_overlay.cpp, weapon_overlay_hands.cpp): the
 // viewed player's hands and weapon in 320x200 units over the 3-D window;
@@ -201,3 +200,14 @@ void diag_show_position(int16_t player);
 void diag_show_fps();
 void diag_show_cache_locks();
 void net_show_sync_warnings();
+
+// one-line text entry and chat (text_entry.cpp): the entry edits the caller's
+// text in place (upper case, at most max characters; the buffer holds max + 1)
+// from the typed-character queue and gives 1 for Enter, -1 for Escape, else 0.
+// Mode 999 draws nothing, 998 stars, any other the text with its low byte as shade.
+extern int16_t text_entry_length;       // set by the caller before an entry starts
+extern char chat_text[31];
+extern char chat_message[96];
+extern int32_t chat_recipient;          // -1 none; players_in_game or more: everyone
+int16_t hud_text_entry(int16_t x, int16_t y, char *text, int16_t max, int16_t mode);
+void hud_chat_compose();                // one frame of chat typing or the recipient choice

@@ -4,3 +4,4 @@
 
 void rts_open_file(const char *name) {}
 int32_t rts_sound_count() { return -1; }
+const uint8_t *RTS_GetSound(int32_t i) { return nullptr; }

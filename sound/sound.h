@@ -71,3 +71,4 @@ void sound_play_next_sample();
 // remote-sound lumps
 void rts_open_file(const char *name);
 int32_t rts_sound_count();              // -1 while no lump file is read
+const uint8_t *RTS_GetSound(int32_t i); // the cached bytes of remote sound i

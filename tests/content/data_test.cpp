@@ -139,6 +139,12 @@ TEST(LookupFile, LayoutAndTheGameReaderAgree) {
     EXPECT_EQ(lookup.size(), 3841u);
 }
 
+std::vector<uint8_t> bytes_of_palette(const CntPalette &palette) {
+    std::vector<uint8_t> bytes;
+    pal_serialise_palette(palette, &bytes);
+    return bytes;
+}
+
 TEST(PaletteFiles, LoadThroughTheEngineWithSaneTables) {
     ScratchDir dir;
     eng_init();
@@ -153,6 +159,19 @@ TEST(PaletteFiles, LoadThroughTheEngineWithSaneTables) {
     put_file("tables.dat", bytes);
     ASSERT_EQ(eng_load_palette("palette.dat"), 0);
     ASSERT_EQ(eng_load_tables("tables.dat"), 0);
+    // the tools and the engine agree: a colour value above 63 is refused by both
+    uint8_t rgb[768];
+    std::string error;
+    EXPECT_TRUE(pal_parse_palette("palette.dat", bytes_of_palette(palette), rgb, &error)) << error;
+    for (int32_t value : {63, 64}) {
+        std::vector<uint8_t> damaged = bytes_of_palette(palette);
+        damaged[8 + 3 * 77 + 1] = uint8_t(value);
+        put_file("damaged.dat", damaged);
+        bool tool_ok = pal_parse_palette("damaged.dat", damaged, rgb, &error);
+        EXPECT_EQ(tool_ok, value <= 63) << value;
+        EXPECT_EQ(eng_load_palette("damaged.dat") == 0, value <= 63) << value;
+    }
+    ASSERT_EQ(eng_load_palette("palette.dat"), 0);
     EXPECT_EQ(sine_table[512], 16384);
     EXPECT_EQ(sine_table[1536], -16384);
     EXPECT_EQ(atan_table[2048], 256);
