@@ -13,6 +13,7 @@
 
 #include "actors/actors.h"
 #include "level/level.h"
+#include "script/script.h"
 #include "shell/shell.h"
 #include "tests/bundled_game.h"
 
@@ -60,9 +61,31 @@ struct AttractRun {
 };
 AttractRun *run_now;
 
+// Every monster of the level awake from the first tick, so that they walk,
+// aim and draw on the generator all through the recording.
+bool wake_monsters;
+int woken;
+
+void enter_level(uint8_t flags)
+{
+    level_load_and_start(flags);
+    if (!wake_monsters)
+        return;
+    actor_walk_list(STAT_DORMANT, [](int16_t i) {
+        if (script_actor_header_of(sprites[i].tile) != 0) {
+            eng_relink_sprite_status(i, STAT_ACTIVE);
+            woken++;
+        }
+    });
+}
+
 bool attract_trace(const char *step, int arg)
 {
     AttractRun &r = *run_now;
+    if (!std::strcmp(step, "level_load_and_start")) {
+        enter_level(uint8_t(arg));
+        return false;
+    }
     if (!std::strcmp(step, "attract_frame")) {
         r.frames++;
         game_clock.fetch_add(r.clock_step);
@@ -105,7 +128,7 @@ std::vector<uint64_t> record_ticks(int ticks)
 {
     pending_demo_state = 1;
     level_begin_game(0, 0, 2);
-    level_load_and_start(ENTRY_NEW_GAME);
+    enter_level(ENTRY_NEW_GAME);
     std::vector<uint64_t> hashes;
     for (int t = 0; t < ticks; t++) {
         tick_input_queue[input_queue_end[0] & (INPUT_QUEUE_TICKS - 1)][0] = scripted_input(t);
@@ -137,7 +160,9 @@ TEST(DemoGameTest, ARecordingReplaysTickForTickHoweverOftenTheLoopDraws)
     config.run_mode = 1;
     players[0].game_mouse_aiming = 0x1A5;   // the header keeps the low byte
     const int ticks = 300;
+    wake_monsters = true;
     std::vector<uint64_t> recorded = record_ticks(ticks);
+    ASSERT_GT(woken, 0);
     EXPECT_EQ(demo_state, 0);
     EXPECT_EQ(pending_demo_state, 0);
 
@@ -170,6 +195,7 @@ TEST(DemoGameTest, ARecordingReplaysTickForTickHoweverOftenTheLoopDraws)
         EXPECT_NEAR(r.frames, ticks * 4 / step, 2);
         EXPECT_EQ(demo_handle, -1);
     }
+    wake_monsters = false;
 }
 
 // the checkpoints the recorder wrote for each bundled demo
