@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <unistd.h>
 #include <vector>
@@ -55,6 +56,9 @@ struct DemoGame {
 // the frame steps a test follows: the clock advanced by the test at each frame
 struct AttractRun {
     int32_t clock_step = 4;
+    // frame -> what the menu does then: open itself (MODE_MENU) or start a game (MODE_IN_GAME)
+    std::map<int, uint8_t> menu_at;
+    std::vector<uint8_t> modes;         // the game-mode byte at each frame
     std::vector<uint64_t> hashes;       // after every tick
     std::vector<int> opens;
     int frames = 0;
@@ -89,6 +93,10 @@ bool attract_trace(const char *step, int arg)
     if (!std::strcmp(step, "attract_frame")) {
         r.frames++;
         game_clock.fetch_add(r.clock_step);
+        r.modes.push_back(players[my_player].game_mode);
+        auto m = r.menu_at.find(r.frames);
+        if (m != r.menu_at.end())
+            players[my_player].game_mode = m->second == MODE_MENU ? players[my_player].game_mode | MODE_MENU : m->second;
     } else if (!std::strcmp(step, "demo_tick") && arg > 0) {
         r.hashes.push_back(game_state_hash());   // the state the last tick left
     } else if (!std::strcmp(step, "demo_open_playback")) {
@@ -260,6 +268,27 @@ TEST(DemoGameTest, TheAttractLoopPlaysTheDemosInTurnAndStartsOverAtAMissingOne)
     // the group holds demos 1-3: 4 is missing, so the cycle starts over
     EXPECT_EQ(r.opens, (std::vector<int>{1, 2, 3, 4, 1}));
     EXPECT_EQ(demo_number, 2);
+
+    // a menu opened during demo 2 keeps the loop going into demo 3 behind
+    // it; a game started from the menu ends the loop
+    AttractRun m;
+    m.clock_step = 400;
+    m.menu_at = {{2, MODE_MENU}, {8, MODE_IN_GAME}};
+    EXPECT_EQ(attract(m), 0);
+    EXPECT_EQ(m.opens, (std::vector<int>{2, 3}));
+    EXPECT_EQ(demo_handle, -1);
+    EXPECT_TRUE(m.modes.back() & MODE_MENU);
+
+    // no demo at all: the menu over the backdrop, open from the first frame
+    std::snprintf(demo_file_name, sizeof(demo_file_name), "none.dmo");
+    demo_number = 1;
+    AttractRun none;
+    none.menu_at = {{3, MODE_IN_GAME}};
+    EXPECT_EQ(attract(none), 0);
+    EXPECT_EQ(none.opens, std::vector<int>{1});
+    EXPECT_EQ(none.frames, 3);
+    EXPECT_EQ(none.modes[0], MODE_MENU);
+    demo_file_name[0] = '\0';
 }
 
 } // namespace
