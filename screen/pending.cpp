@@ -8,6 +8,8 @@
 // position readouts
 void hud_draw_line_map(int32_t x, int32_t y, int32_t zoom, int16_t angle) {}
 void hud_chat_compose() {}
+// the chat line and the length of the text being typed, which the function
+// keys and the attract loop empty when a chat line starts
 int16_t text_entry_length;
 char chat_text[32];
 int32_t fps_readout_on;
