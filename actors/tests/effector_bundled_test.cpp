@@ -1,4 +1,4 @@
-// The bundled third level in the running game: its effectors are set up at
+// The bundled third and fourth levels in the running game: their effectors are set up at
 // entry, move under the tick driver, and a fixed-seed run repeats exactly.
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -36,7 +36,8 @@ int16_t first_effector(int16_t type, int16_t sector_type = -1)
     return -1;
 }
 
-// the level entered afresh with the clocks and the seed fixed; the ferry is called
+// the level entered afresh with the clocks and the seed fixed; the third
+// level's ferry is called
 std::vector<uint64_t> run_level(uint32_t seed, int ticks)
 {
     std::memset(actors, 0, sizeof(actors));
@@ -48,7 +49,8 @@ std::vector<uint64_t> run_level(uint32_t seed, int ticks)
     std::memset(tick_input_queue, 0, sizeof(tick_input_queue));
     std::memset(tick_inputs, 0, sizeof(tick_inputs));
     random_seed = seed;
-    actors[first_effector(30)].t[4] = 1;
+    if (first_effector(30) >= 0)
+        actors[first_effector(30)].t[4] = 1;
     std::vector<uint64_t> hashes;
     for (int tick = 0; tick < ticks; tick++) {
         game_tick();
@@ -58,7 +60,7 @@ std::vector<uint64_t> run_level(uint32_t seed, int ticks)
 }
 
 // One test: the start-up runs once per process.
-TEST(EffectorBundledTest, TheThirdLevelsEffectorsMoveAndRepeat)
+TEST(EffectorBundledTest, TheThirdAndFourthLevelsEffectorsMoveAndRepeat)
 {
     std::filesystem::path dir = content_dir();
     if (!std::filesystem::exists(dir / "vask3d.grp"))
@@ -90,6 +92,31 @@ TEST(EffectorBundledTest, TheThirdLevelsEffectorsMoveAndRepeat)
     ASSERT_EQ(second.size(), first.size());
     for (size_t k = 0; k < first.size(); k++)
         ASSERT_EQ(second[k], first[k]) << "the runs part at tick " << k + 1;
+
+    // the fourth level: doors, the belt, lights and the storm
+    ASSERT_NE(level_file_names[3][0], '\0');
+    current_level = 3;
+    players[0].game_mode = MODE_LEVEL_FINISHED;
+    level_load_and_start(players[0].game_mode);
+    std::memcpy(players_at_start, players, sizeof(players));
+    types.clear();
+    for (int16_t i = status_links.head[STAT_EFFECTOR]; i >= 0; i = status_links.next[i])
+        types[sprites[i].lotag]++;
+    const std::map<int16_t, int> fourth = {{4, 1}, {10, 1}, {11, 1}, {12, 1}, {24, 1},
+                                           {26, 1}, {28, 1}, {130, 1}};
+    EXPECT_EQ(types, fourth);
+    EXPECT_EQ(light_cyclers.count, 1);
+    std::vector<uint64_t> a = run_level(7, 123);
+    // the step lifts 256 a tick and sets back every eighth; the flames have gone
+    EXPECT_LT(first_effector(130), 0);
+    const int16_t step = first_effector(26);
+    ASSERT_GE(step, 0);
+    EXPECT_EQ(sprites[step].shade, 123 % 8);
+    EXPECT_EQ(sectors[sprites[step].sector].floor_z, -256 * (123 % 8));
+    std::vector<uint64_t> b = run_level(7, 123);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t k = 0; k < a.size(); k++)
+        ASSERT_EQ(a[k], b[k]) << "the runs of the fourth level part at tick " << k + 1;
 }
 
 } // namespace
