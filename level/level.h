@@ -126,9 +126,15 @@ void level_read_lookup_file();
 // ---------------------------------------------------------------------------
 // precache of pictures and sounds
 
+// (precache.cpp) pictures are marked in the engine's drawn-tiles bitmap, then
+// loaded in one pass in picture order; small sounds are loaded with lock 2
 void level_mark_tile(int32_t tile);
-void level_precache();
-void level_load_marked_tiles();
+void level_mark_sprite_tiles(int16_t sprite);
+void level_mark_common_tiles();         // what play always needs
+int32_t sound_preload(int16_t sound);   // 1 when the sound's file was found
+void sound_preload_all();
+void level_precache();                  // the marking pass of level entry
+void level_load_marked_tiles();         // then clears the bitmap
 
 // ---------------------------------------------------------------------------
 // per-tick sector work

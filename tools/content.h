@@ -147,6 +147,14 @@ struct CntArt {
     std::vector<bool> defined = std::vector<bool>(ENG_MAX_TILES);
 };
 
+// figures: small models of solids (tools/cnt_figure.cpp), drawn per view and pose
+struct CntFigure;
+CntFigure *fig_load(const std::string &path, const std::map<std::string, int32_t> &colours, std::string *error);
+void fig_free(CntFigure *figure);
+int32_t fig_frame_count(const CntFigure &figure, const std::string &pose);   // 0: no such pose
+void fig_render(const CntFigure &figure, const std::string &pose, int32_t frame, double yaw, double pitch,
+                double scale, double origin_x, double origin_y, int32_t w, int32_t h, std::vector<uint8_t> *pixels);
+
 // manifest lines: "tile N[-M] WxH [offset X Y] generator args..."; images are
 // quantised to the palette
 bool art_build(const std::string &manifest_path, const uint8_t rgb[768], const CntFont &big,

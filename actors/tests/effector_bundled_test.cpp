@@ -1,4 +1,4 @@
-// The bundled third and fourth levels in the running game: their effectors are set up at
+// The bundled third level in the running game: its effectors are set up at
 // entry, move under the tick driver, and a fixed-seed run repeats exactly.
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -60,7 +60,7 @@ std::vector<uint64_t> run_level(uint32_t seed, int ticks)
 }
 
 // One test: the start-up runs once per process.
-TEST(EffectorBundledTest, TheThirdAndFourthLevelsEffectorsMoveAndRepeat)
+TEST(EffectorBundledTest, TheThirdLevelsEffectorsMoveAndRepeat)
 {
     std::filesystem::path dir = content_dir();
     if (!std::filesystem::exists(dir / "vask3d.grp"))
@@ -76,9 +76,11 @@ TEST(EffectorBundledTest, TheThirdAndFourthLevelsEffectorsMoveAndRepeat)
     std::map<int16_t, int> types;
     for (int16_t i = status_links.head[STAT_EFFECTOR]; i >= 0; i = status_links.next[i])
         types[sprites[i].lotag]++;
-    const std::map<int16_t, int> expected = {{0, 2}, {1, 2}, {5, 1}, {6, 1}, {14, 1},
-                                             {21, 1}, {25, 1}, {29, 1}, {30, 1}, {35, 1}};
+    const std::map<int16_t, int> expected = {
+        {0, 2},  {1, 2},  {4, 1},  {5, 1},  {6, 1},  {10, 1}, {11, 1}, {12, 1},  {14, 1},
+        {21, 1}, {24, 1}, {25, 1}, {26, 1}, {28, 1}, {29, 1}, {30, 1}, {35, 1}, {130, 1}};
     EXPECT_EQ(types, expected);
+    EXPECT_EQ(light_cyclers.count, 1);
     EXPECT_GT(interp_list.count, 40);
 
     const int16_t platform = first_effector(0, 0), leader = first_effector(6), ferry = first_effector(30);
@@ -87,36 +89,16 @@ TEST(EffectorBundledTest, TheThirdAndFourthLevelsEffectorsMoveAndRepeat)
     EXPECT_NE(actors[platform].t[2], 0);
     EXPECT_NE(sprites[leader].x, leader_x);
     EXPECT_GT(sprites[ferry].x, ferry_x + 1000);
+    // the flames are spent; the moving step lifts 256 a tick and sets back every eighth
+    EXPECT_LT(first_effector(130), 0);
+    const int16_t step = first_effector(26);
+    ASSERT_GE(step, 0);
+    EXPECT_EQ(sectors[sprites[step].sector].floor_z, -256 * sprites[step].shade);
 
     std::vector<uint64_t> second = run_level(99, 240);
     ASSERT_EQ(second.size(), first.size());
     for (size_t k = 0; k < first.size(); k++)
         ASSERT_EQ(second[k], first[k]) << "the runs part at tick " << k + 1;
-
-    // the fourth level: doors, the belt, lights and the storm
-    ASSERT_NE(level_file_names[3][0], '\0');
-    current_level = 3;
-    players[0].game_mode = MODE_LEVEL_FINISHED;
-    level_load_and_start(players[0].game_mode);
-    std::memcpy(players_at_start, players, sizeof(players));
-    types.clear();
-    for (int16_t i = status_links.head[STAT_EFFECTOR]; i >= 0; i = status_links.next[i])
-        types[sprites[i].lotag]++;
-    const std::map<int16_t, int> fourth = {{4, 1}, {10, 1}, {11, 1}, {12, 1}, {24, 1},
-                                           {26, 1}, {28, 1}, {130, 1}};
-    EXPECT_EQ(types, fourth);
-    EXPECT_EQ(light_cyclers.count, 1);
-    std::vector<uint64_t> a = run_level(7, 123);
-    // the step lifts 256 a tick and sets back every eighth; the flames have gone
-    EXPECT_LT(first_effector(130), 0);
-    const int16_t step = first_effector(26);
-    ASSERT_GE(step, 0);
-    EXPECT_EQ(sprites[step].shade, 123 % 8);
-    EXPECT_EQ(sectors[sprites[step].sector].floor_z, -256 * (123 % 8));
-    std::vector<uint64_t> b = run_level(7, 123);
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t k = 0; k < a.size(); k++)
-        ASSERT_EQ(a[k], b[k]) << "the runs of the fourth level part at tick " << k + 1;
 }
 
 } // namespace

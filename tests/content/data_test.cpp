@@ -2,6 +2,8 @@
 // make them, read back through the engine's and the game's own readers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <set>
 #include <strings.h>
 
@@ -139,6 +141,12 @@ TEST(LookupFile, LayoutAndTheGameReaderAgree) {
     EXPECT_EQ(lookup.size(), 3841u);
 }
 
+std::vector<uint8_t> bytes_of_palette(const CntPalette &palette) {
+    std::vector<uint8_t> bytes;
+    pal_serialise_palette(palette, &bytes);
+    return bytes;
+}
+
 TEST(PaletteFiles, LoadThroughTheEngineWithSaneTables) {
     ScratchDir dir;
     eng_init();
@@ -153,6 +161,19 @@ TEST(PaletteFiles, LoadThroughTheEngineWithSaneTables) {
     put_file("tables.dat", bytes);
     ASSERT_EQ(eng_load_palette("palette.dat"), 0);
     ASSERT_EQ(eng_load_tables("tables.dat"), 0);
+    // the tools and the engine agree: a colour value above 63 is refused by both
+    uint8_t rgb[768];
+    std::string error;
+    EXPECT_TRUE(pal_parse_palette("palette.dat", bytes_of_palette(palette), rgb, &error)) << error;
+    for (int32_t value : {63, 64}) {
+        std::vector<uint8_t> damaged = bytes_of_palette(palette);
+        damaged[8 + 3 * 77 + 1] = uint8_t(value);
+        put_file("damaged.dat", damaged);
+        bool tool_ok = pal_parse_palette("damaged.dat", damaged, rgb, &error);
+        EXPECT_EQ(tool_ok, value <= 63) << value;
+        EXPECT_EQ(eng_load_palette("damaged.dat") == 0, value <= 63) << value;
+    }
+    ASSERT_EQ(eng_load_palette("palette.dat"), 0);
     EXPECT_EQ(sine_table[512], 16384);
     EXPECT_EQ(sine_table[1536], -16384);
     EXPECT_EQ(atan_table[2048], 256);
@@ -359,5 +380,175 @@ TEST(Readers, DamagedFilesAreRefusedOrReadWithoutHarm) {
             if (source == &archive) grp_parse("g", bad, &e, &error);
             if (source == &art_bytes) art_parse_file("t", bad, &a, &error);
         }
+    }
+}
+
+namespace {
+
+// the tiles whose manifest line draws a label, with the line's first tile
+std::map<int32_t, int32_t> labelled_tiles(const std::string &manifest) {
+    std::vector<CntLine> lines;
+    std::string error;
+    EXPECT_TRUE(cnt_read_text(manifest, &lines, &error)) << error;
+    std::map<int32_t, int32_t> out;
+    for (const CntLine &l : lines) {
+        if (l.words[0] != "tile") continue;
+        bool label = false;
+        for (size_t k = 2; k < l.words.size(); k++) label |= l.words[k] == "label" && !l.quoted[k];
+        if (!label) continue;
+        int32_t first = 0, last = 0;
+        if (sscanf(l.words[1].c_str(), "%d-%d", &first, &last) < 2) last = first;
+        for (int32_t t = first; t <= last; t++) out[t] = first;
+    }
+    return out;
+}
+
+bool in_ranges(const std::vector<std::pair<int32_t, int32_t>> &ranges, int32_t t) {
+    for (const auto &r : ranges)
+        if (t >= r.first && t <= r.second) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
+    ScratchDir dir;
+    eng_init();
+    std::map<int32_t, int32_t> labelled = labelled_tiles(source_dir() + "/content/art/manifest.txt");
+    // never drawn in play: the missing picture and the editor's markers
+    const std::vector<std::pair<int32_t, int32_t>> markers = {{0, 10}, {3590, 3590}};
+    // words that a real sign, screen or page carries
+    const std::vector<std::pair<int32_t, int32_t>> signs = {
+        {2445, 2445}, {3280, 3280}, {2492, 2492}, {2497, 2498}, {2502, 2502}, {2458, 2458}, {2482, 2482},
+        // the menus' logo and badge, the credits pages, the episode-complete
+        // pages and the films' titles and credits
+        {2499, 2499}, {2503, 2506}, {3292, 3293}, {3303, 3307}, {3309, 3310}};
+    // still a labelled stand-in: monsters without a script of their own, pieces
+    // and props the game spawns, none of them met in the bundled levels
+    const std::vector<std::pair<int32_t, int32_t>> to_draw = {
+        {502, 502},   {546, 549},   {661, 661},   {675, 675},   {1155, 1156}, {1267, 1267},
+        {1528, 1550}, {1715, 1776}, {1880, 2045}, {2120, 2265}, {2360, 2420}, {2513, 2520},
+        {2582, 2604}, {2612, 2612}, {2630, 2760}, {4359, 4502}, {4740, 4741}};
+    for (const auto &[tile, line_first] : labelled)
+        EXPECT_TRUE(in_ranges(markers, tile) || in_ranges(signs, tile) || in_ranges(to_draw, tile))
+            << "tile " << tile << " (line of tile " << line_first << ") is a word on a box";
+
+    // what the bundled levels show: their surfaces and placed sprites, the
+    // pictures of the monsters there, the pistol in hand and the status bar
+    std::set<int32_t> met = {30, 31, 33, 2462, 2460, 2461, 2463, 2467, 2468, 2469, 2470, 2471, 2523};
+    for (int32_t t = 2524; t <= 2532; t++) met.insert(t);
+    for (int32_t t = 1680; t <= 1714; t++) met.insert(t);
+    for (int32_t t = 3600; t <= 3609; t++) met.insert(t);
+    for (int32_t t = 3640; t <= 3649; t++) met.insert(t);
+    for (const char *name : {"E1L1", "E1L2"}) {
+        CntMap map;
+        std::string error;
+        ASSERT_TRUE(map_compile_file(source_dir() + "/content/maps/" + name + ".txt", &map, &error)) << error;
+        for (const SectorRecord &s : map.sectors) {
+            met.insert(s.floor_tile);
+            met.insert(s.ceiling_tile);
+        }
+        for (const WallRecord &w : map.walls) met.insert(w.tile);
+        for (const SpriteRecord &p : map.sprites)
+            if (!(p.cstat & 0x8000)) met.insert(p.tile);
+    }
+    for (int32_t t : met)
+        EXPECT_TRUE(!labelled.count(t) || in_ranges(signs, t) || in_ranges(markers, t))
+            << "tile " << t << " is met in play as a word on a box";
+}
+
+TEST(TileArt, TheSameSourcesGiveTheSameBytes) {
+    BundledSources src;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files[2];
+    for (auto &f : files) {
+        CntArt art;
+        std::string error;
+        ASSERT_TRUE(art_build(source_dir() + "/content/art/manifest.txt", src.palette.rgb, src.big, src.small, &art,
+                              &error))
+            << error;
+        art_serialise(art, &f);
+    }
+    ASSERT_EQ(files[0].size(), files[1].size());
+    for (size_t i = 0; i < files[0].size(); i++) EXPECT_EQ(files[0][i].second, files[1][i].second) << files[0][i].first;
+    // and the built content holds those very bytes
+    std::vector<uint8_t> grp;
+    std::vector<GrpEntry> entries;
+    std::string error;
+    ASSERT_TRUE(cnt_read_file(content_dir() + "/vask3d.grp", &grp, &error)) << error;
+    ASSERT_TRUE(grp_parse("vask3d.grp", grp, &entries, &error)) << error;
+    for (const auto &f : files[0]) {
+        int32_t k = grp_find(entries, f.first);
+        ASSERT_GE(k, 0) << f.first;
+        EXPECT_EQ(entries[k].data, f.second) << f.first;
+    }
+}
+
+TEST(Figures, ViewsTurnTheFigureAndPosesShowTheirParts) {
+    ScratchDir dir;
+    // a block with a nose pointing forward and a flash that only one frame shows
+    put_file("f.txt", bytes_of("part body box green+8 8 8 20 at 0 0 10\n"
+                               "part nose box red+8 4 12 4 at 0 10 14\n"
+                               "part flash ball white 16 4 8 at 0 20 14 glow hidden\n"
+                               "pose fire\nframe\nframe\n  show flash\n  nose 30\n"
+                               "pose alone\nframe\n  hide all\n  show flash\n"
+                               "pose cut\nframe\n  mask all\n  show flash\n"));
+    std::map<std::string, int32_t> colours = {{"green", 80}, {"red", 32}, {"white", 240}};
+    std::string error;
+    CntFigure *f = fig_load("f.txt", colours, &error);
+    ASSERT_NE(f, nullptr) << error;
+    EXPECT_EQ(fig_frame_count(*f, "fire"), 2);
+    EXPECT_EQ(fig_frame_count(*f, "walk"), 0);
+    const int32_t w = 64, h = 32;
+    // columns holding the nose's red, leftmost and rightmost
+    auto red_span = [&](double yaw, int32_t frame, int32_t *white) {
+        std::vector<uint8_t> px;
+        fig_render(*f, "fire", frame, yaw, 0, 1, w / 2.0, h - 1.0, w, h, &px);
+        int32_t lo = w, hi = -1;
+        *white = 0;
+        for (int32_t y = 0; y < h; y++)
+            for (int32_t x = 0; x < w; x++) {
+                uint8_t c = px[size_t(y) * w + x];
+                if (c >= 33 && c < 48) lo = std::min(lo, x), hi = std::max(hi, x);
+                *white += c == 240;
+            }
+        return std::make_pair(lo, hi);
+    };
+    int32_t white;
+    auto facing = red_span(0, 0, &white);    // toward the eye: the nose in the middle
+    EXPECT_GE(facing.first, w / 2 - 3);
+    EXPECT_LE(facing.second, w / 2 + 2);
+    EXPECT_EQ(white, 0);
+    auto left = red_span(90, 0, &white);     // a quarter turn faces the picture's left
+    EXPECT_LT(left.first, w / 2 - 12);
+    EXPECT_LE(left.second, w / 2 + 1);
+    auto right = red_span(270, 1, &white);   // the other way, with the flash shown
+    EXPECT_GT(right.second, w / 2 + 12);
+    EXPECT_GE(right.first, w / 2 - 2);
+    EXPECT_GT(white, 4);
+    // seen from behind, the flash lies beyond the nose: alone it shows whole,
+    // over its masked figure only round the nose's end
+    auto count = [&](const char *pose, uint8_t colour) {
+        std::vector<uint8_t> px;
+        fig_render(*f, pose, 0, 180, 0, 1, w / 2.0, h - 1.0, w, h, &px);
+        return std::count(px.begin(), px.end(), colour);
+    };
+    EXPECT_EQ(count("alone", 0x20 + 8) + count("alone", 0x50 + 8), 0);
+    EXPECT_GT(count("alone", 240), count("cut", 240));
+    EXPECT_GT(count("cut", 240), 0);
+    fig_free(f);
+
+    const struct {
+        const char *text, *where;
+    } bad[] = {
+        {"part a prism grey 1 1 1 at 0 0 0\n", "f.txt:1: unknown shape"},
+        {"part a box grey 1 1 1 at 0 0 0\npart b box grey 1 1 1 at 0 0 0 parent c\n", "f.txt:2: unknown parent"},
+        {"part a box grey 0 1 1 at 0 0 0\n", "f.txt:1: a part's three sizes"},
+        {"part a box grey 1 1 1\npose p\nframe\n  b 10\n", "f.txt:4: unknown part"},
+        {"pose p\n", "needs at least one part"},
+    };
+    for (const auto &c : bad) {
+        put_file("f.txt", bytes_of(c.text));
+        EXPECT_EQ(fig_load("f.txt", {{"grey", 0}}, &error), nullptr) << c.text;
+        EXPECT_NE(error.find(c.where), std::string::npos) << error;
     }
 }
