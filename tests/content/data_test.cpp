@@ -388,20 +388,28 @@ TEST(Readers, DamagedFilesAreRefusedOrReadWithoutHarm) {
 
 namespace {
 
-// the tiles whose manifest line draws a label, with the line's first tile
-std::map<int32_t, int32_t> labelled_tiles(const std::string &manifest) {
+// the manifest's tiles: those whose line draws a label (with the line's first
+// tile) and those that get a picture at all
+struct ManifestTiles {
+    std::map<int32_t, int32_t> labelled;
+    std::set<int32_t> pictured;
+};
+
+ManifestTiles manifest_tiles(const std::string &manifest) {
     std::vector<CntLine> lines;
     std::string error;
     EXPECT_TRUE(cnt_read_text(manifest, &lines, &error)) << error;
-    std::map<int32_t, int32_t> out;
+    ManifestTiles out;
     for (const CntLine &l : lines) {
         if (l.words[0] != "tile") continue;
         bool label = false;
         for (size_t k = 2; k < l.words.size(); k++) label |= l.words[k] == "label" && !l.quoted[k];
-        if (!label) continue;
         int32_t first = 0, last = 0;
         if (sscanf(l.words[1].c_str(), "%d-%d", &first, &last) < 2) last = first;
-        for (int32_t t = first; t <= last; t++) out[t] = first;
+        for (int32_t t = first; t <= last; t++) {
+            if (label) out.labelled[t] = first;
+            if (l.words.size() > 2 && l.words[2] != "empty") out.pictured.insert(t);
+        }
     }
     return out;
 }
@@ -417,7 +425,8 @@ bool in_ranges(const std::vector<std::pair<int32_t, int32_t>> &ranges, int32_t t
 TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
     ScratchDir dir;
     eng_init();
-    std::map<int32_t, int32_t> labelled = labelled_tiles(source_dir() + "/content/art/manifest.txt");
+    ManifestTiles tiles = manifest_tiles(source_dir() + "/content/art/manifest.txt");
+    const std::map<int32_t, int32_t> &labelled = tiles.labelled;
     // never drawn in play: the missing picture and the editor's markers
     const std::vector<std::pair<int32_t, int32_t>> markers = {{0, 10}, {3590, 3590}};
     // words that a real sign, screen or page carries
@@ -468,9 +477,11 @@ TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
         for (const SpriteRecord &p : map.sprites)
             if (!(p.cstat & 0x8000)) met.insert(p.tile);
     }
-    for (int32_t t : met)
+    for (int32_t t : met) {
         EXPECT_TRUE(!labelled.count(t) || in_ranges(signs, t) || in_ranges(markers, t))
             << "tile " << t << " is met in play as a word on a box";
+        EXPECT_TRUE(tiles.pictured.count(t)) << "tile " << t << " is met in play with no picture";
+    }
 }
 
 TEST(TileArt, TheSameSourcesGiveTheSameBytes) {
