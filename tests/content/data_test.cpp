@@ -453,12 +453,13 @@ TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
     for (int32_t t = 3600; t <= 3609; t++) met.insert(t);
     for (int32_t t = 3640; t <= 3649; t++) met.insert(t);
     // the path drone's views and its wreck, the clinger's poses, the pieces a
-    // canister throws, the bubbles a diver breathes out
+    // canister throws, a tripwire's beam, the bubbles a diver breathes out
     for (int32_t t = 1960; t <= 1973; t++) met.insert(t);
     for (int32_t t = 2370; t <= 2377; t++) met.insert(t);
     for (int32_t t = 2408; t <= 2411; t++) met.insert(t);
     met.insert(2000);
     met.insert(661);
+    met.insert(2567);
     // every level the bundled episode lists
     std::vector<uint8_t> script = get_file(source_dir() + "/content/con/GAME.CON");
     CntScriptNames names;
