@@ -445,21 +445,19 @@ TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
         EXPECT_TRUE(in_ranges(markers, tile) || in_ranges(signs, tile) || in_ranges(to_draw, tile))
             << "tile " << tile << " (line of tile " << line_first << ") is a word on a box";
 
-    // what the bundled levels show: their surfaces and placed sprites, the
-    // pictures of the monsters there, the pistol in hand and the status bar
-    std::set<int32_t> met = {30, 31, 33, 2462, 2460, 2461, 2463, 2467, 2468, 2469, 2470, 2471, 2523};
-    for (int32_t t = 2524; t <= 2532; t++) met.insert(t);
-    for (int32_t t = 1680; t <= 1714; t++) met.insert(t);
-    for (int32_t t = 3600; t <= 3609; t++) met.insert(t);
-    for (int32_t t = 3640; t <= 3649; t++) met.insert(t);
-    // the path drone's views and its wreck, the clinger's poses, the pieces a
-    // canister throws, a tripwire's beam, the bubbles a diver breathes out
-    for (int32_t t = 1960; t <= 1973; t++) met.insert(t);
-    for (int32_t t = 2370; t <= 2377; t++) met.insert(t);
-    for (int32_t t = 2408; t <= 2411; t++) met.insert(t);
-    met.insert(2000);
-    met.insert(661);
-    met.insert(2567);
+    // what the bundled levels show: their surfaces and placed sprites, and
+    // what play brings: the pistol in hand and the status bar, the trooper's and
+    // the gnasher's frames, the path drone's views and its wreck, the clinger's
+    // poses, the pieces a canister throws, a tripwire's beam, the bubbles a diver
+    // breathes out, the splash's frames, the pictures the shock core steps
+    // through, the watching camera's views
+    const std::vector<std::pair<int32_t, int32_t>> shown = {
+        {30, 31},     {33, 33},     {2460, 2463}, {2467, 2471}, {2523, 2532}, {1680, 1714},
+        {3600, 3609}, {3640, 3649}, {1960, 1973}, {2000, 2000}, {2370, 2377}, {2408, 2411},
+        {2567, 2567}, {661, 661},   {1380, 1384}, {578, 581},   {621, 625}};
+    std::set<int32_t> met;
+    for (const auto &[first, last] : shown)
+        for (int32_t t = first; t <= last; t++) met.insert(t);
     // every level the bundled episode lists
     std::vector<uint8_t> script = get_file(source_dir() + "/content/con/GAME.CON");
     CntScriptNames names;
