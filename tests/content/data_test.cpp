@@ -447,11 +447,10 @@ TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
 
     // what the bundled levels show: their surfaces and placed sprites, and
     // what play brings: the pistol in hand and the status bar, a shot's puff and
-    // the hole it leaves, the trooper's and
-    // the gnasher's frames, the path drone's views and its wreck, the clinger's
-    // poses, the pieces a canister throws, a tripwire's beam, the bubbles a diver
-    // breathes out, the splash's frames, the pictures the shock core steps
-    // through, the watching camera's views
+    // the hole it leaves, the trooper's and the gnasher's frames, the path
+    // drone's views and its wreck, the clinger's poses, the pieces a canister
+    // throws, a tripwire's beam, the bubbles a diver breathes out, the splash's
+    // frames, the pictures the shock core steps through, the watching camera's views
     const std::vector<std::pair<int32_t, int32_t>> shown = {
         {30, 31},     {33, 33},     {2460, 2463}, {2467, 2471}, {2523, 2532}, {1680, 1714},
         {3600, 3609}, {3640, 3649}, {1960, 1973}, {2000, 2000}, {2370, 2377}, {2408, 2411},
