@@ -438,7 +438,7 @@ TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
     // still a labelled stand-in: monsters without a script of their own, pieces
     // and props the game spawns, none of them met in the bundled levels
     const std::vector<std::pair<int32_t, int32_t>> to_draw = {
-        {502, 502},   {675, 675},   {1155, 1156}, {1267, 1267},
+        {675, 675},   {1155, 1156}, {1267, 1267},
         {1528, 1550}, {1715, 1776}, {1880, 2045}, {2120, 2265}, {2360, 2420}, {2513, 2520},
         {2582, 2604}, {2612, 2612}, {2630, 2760}, {4359, 4502}, {4740, 4741}};
     for (const auto &[tile, line_first] : labelled)
