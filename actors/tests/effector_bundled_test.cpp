@@ -77,8 +77,8 @@ TEST(EffectorBundledTest, TheThirdLevelsEffectorsMoveAndRepeat)
     for (int16_t i = status_links.head[STAT_EFFECTOR]; i >= 0; i = status_links.next[i])
         types[sprites[i].lotag]++;
     const std::map<int16_t, int> expected = {
-        {0, 2},  {1, 2},  {4, 1},  {5, 1},  {6, 1},  {10, 1}, {11, 1}, {12, 1},  {14, 1},
-        {21, 1}, {24, 1}, {25, 1}, {26, 1}, {28, 1}, {29, 1}, {30, 1}, {35, 1}, {130, 1}};
+        {0, 2},  {1, 2},  {4, 1},  {5, 1},  {6, 1},  {10, 1}, {11, 1}, {12, 1}, {13, 1}, {14, 1},
+        {19, 1}, {21, 1}, {24, 1}, {25, 1}, {26, 1}, {28, 1}, {29, 1}, {30, 1}, {35, 1}, {130, 1}};
     EXPECT_EQ(types, expected);
     EXPECT_EQ(light_cyclers.count, 1);
     EXPECT_GT(interp_list.count, 40);
@@ -99,6 +99,28 @@ TEST(EffectorBundledTest, TheThirdLevelsEffectorsMoveAndRepeat)
     ASSERT_EQ(second.size(), first.size());
     for (size_t k = 0; k < first.size(); k++)
         ASSERT_EQ(second[k], first[k]) << "the runs part at tick " << k + 1;
+
+    // the crypt's canister goes up: its roof comes down and the sealed nook opens
+    int16_t canister = -1;
+    for (int16_t i = status_links.head[STAT_STANDABLE]; i >= 0; i = status_links.next[i])
+        if (sprites[i].tile == 916)
+            canister = i;
+    ASSERT_GE(canister, 0);
+    const int16_t crypt = sprites[canister].sector;
+    const int16_t blast = first_effector(19), opening = first_effector(13);
+    ASSERT_GE(blast, 0);
+    ASSERT_GE(opening, 0);
+    const int16_t nook = sprites[opening].sector;
+    EXPECT_EQ(sectors[nook].floor_z, sectors[nook].ceiling_z);
+    actors[canister].hit_damage = 50;
+    actors[canister].hit_tile = 2605;
+    actors[canister].hit_owner = players[0].sprite;
+    for (int tick = 0; tick < 300; tick++)
+        game_tick();
+    EXPECT_EQ(sectors[crypt].ceiling_z, sectors[crypt].floor_z);
+    EXPECT_EQ(sprites[blast].status, ENG_FREE_LIST);
+    EXPECT_EQ(sectors[nook].ceiling_z, -768 * 16);
+    EXPECT_EQ(sectors[nook].floor_z, 0);
 }
 
 } // namespace
