@@ -286,3 +286,22 @@ void actor_spawn_guts_spray(int16_t sprite, int16_t tile, int32_t count, int16_t
 
 // one tick of a falling or resting piece: money, pools, gibs, scrap, glass, casings
 void actor_tick_effect_piece(int16_t sprite);
+
+// ---------------------------------------------------------------------------
+// Sector Effectors (effector_setup.cpp, effector_runner.cpp, effector_travel.cpp,
+// effector_heights.cpp)
+
+// pushes the conveyors give the local player this tick, rebuilt every pass
+extern int32_t conveyor_push_x, conveyor_push_y;
+// the walls of the sprite's sector, both sides of each shared point, with
+// render interpolation
+void interp_add_sector_walls(int16_t sprite);
+// the effector along its angle by vel_x, its sector's wall points rebuilt
+// from the stored offsets turned by its t[2]
+void sector_effector_move_walls(int16_t effector);
+// the first blast sprite (tile 1890, list 5) in the sector, -1 none
+int16_t sector_find_blast_sprite(int16_t sector);
+// An explosion of the group starts its effectors: opening ceilings (13) and
+// step-wise movers (18) that are idle, shade steppers (8) and delayed
+// drops (21). Blast chains call this with the exploding sprite's hitag.
+void sector_start_blast_effectors(int16_t hitag);

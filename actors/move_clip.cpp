@@ -163,8 +163,8 @@ void actor_get_floor_ceiling(int16_t sprite)
             slide_off(sprite);
     } else if (sprites[under].tile == 1405 && actor_is_enemy(sprite)) {
         slide_off(sprite);
-    } else if (s.status == STAT_PROJECTILE && under == s.parent_sprite) {
-        // a shot is not held up by its own shooter
+    } else if (s.status == STAT_PROJECTILE && sprites[under].tile == 1405 && under == s.parent_sprite) {
+        // a shot is not held up by the player who fired it
         sector_heights(sprite);
     }
 }

@@ -1,5 +1,6 @@
-// Runs 1000 game ticks of the bundled first level with every sleeper awake
-// and prints the median time of one tick over several runs.
+// Runs 1000 game ticks of the bundled first level with every sleeper awake,
+// and of the third level with its effectors running too, and prints the
+// median time of one tick over several runs.
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
@@ -55,6 +56,20 @@ struct QuietStdout {
 
 PlayerState players_at_start[MAX_PLAYERS];
 
+// the effectors that wait to be used, set going as if the player had used them
+void start_idle_effectors()
+{
+    for (int16_t i = status_links.head[STAT_EFFECTOR]; i >= 0; i = status_links.next[i]) {
+        SpriteRecord &e = sprites[i];
+        if (e.lotag == 30)
+            actors[i].t[4] = 1;
+        else if (e.lotag == 21)
+            actors[i].t[0] = 1;
+        else if (e.lotag == 0 && sectors[e.sector].lotag == 30)
+            e.strength = 1;
+    }
+}
+
 int restart_awake()
 {
     players[0].game_mode = MODE_RESTART_LEVEL;
@@ -83,7 +98,7 @@ int main()
         std::fprintf(stderr, "bench_ticks: no built content (vask3d.grp) found\n");
         return 1;
     }
-    int awake = 0;
+    int awake = 0, awake_effectors = 0, effectors = 0;
     {
         QuietStdout quiet;
         SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
@@ -100,23 +115,50 @@ int main()
 
     const int ticks = 1000;
     const int runs = 5;
-    std::vector<double> per_tick;
-    for (int run = 0; run < runs; run++) {
+    auto median_tick = [&](bool with_effectors) {
+        std::vector<double> per_tick;
+        for (int run = 0; run < runs; run++) {
+            {
+                QuietStdout quiet;
+                restart_awake();
+                if (with_effectors)
+                    start_idle_effectors();
+            }
+            auto start = std::chrono::steady_clock::now();
+            {
+                QuietStdout quiet;
+                for (int t = 0; t < ticks; t++)
+                    game_tick();
+            }
+            auto end = std::chrono::steady_clock::now();
+            per_tick.push_back(std::chrono::duration<double, std::micro>(end - start).count() / ticks);
+        }
+        std::sort(per_tick.begin(), per_tick.end());
+        return per_tick[runs / 2];
+    };
+    double first_level = median_tick(false);
+
+    // the third level moves its sectors: every effector running, every monster awake
+    bool has_third = level_file_names[2][0] != '\0';
+    double third_level = 0;
+    if (has_third) {
         {
             QuietStdout quiet;
-            restart_awake();
+            current_level = 2;
+            players[0].game_mode = MODE_LEVEL_FINISHED;
+            level_load_and_start(players[0].game_mode);
+            std::memcpy(players_at_start, players, sizeof(players));
+            awake_effectors = restart_awake();
+            actor_walk_list(STAT_EFFECTOR, [&](int16_t) { effectors++; });
         }
-        auto start = std::chrono::steady_clock::now();
-        {
-            QuietStdout quiet;
-            for (int t = 0; t < ticks; t++)
-                game_tick();
-        }
-        auto end = std::chrono::steady_clock::now();
-        per_tick.push_back(std::chrono::duration<double, std::micro>(end - start).count() / ticks);
+        third_level = median_tick(true);
     }
-    std::sort(per_tick.begin(), per_tick.end());
     std::printf("active_actors: %d actors\n", awake);
-    std::printf("tick_us: %.2f us\n", per_tick[runs / 2]);
+    std::printf("tick_us: %.2f us\n", first_level);
+    if (has_third) {
+        std::printf("effectors: %d effectors\n", effectors);
+        std::printf("active_actors_effectors: %d actors\n", awake_effectors);
+        std::printf("tick_us_effectors: %.2f us\n", third_level);
+    }
     return 0;
 }

@@ -5,7 +5,13 @@ endfunction()
 
 # quorin_test(name file...): a GoogleTest binary linked against the core.
 # Tests run headless from the built content folder.
+# The fuzz configuration builds the targets under fuzz/ only.
 function(quorin_test name)
+  if(QUORIN_FUZZ)
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARGN} ${CMAKE_SOURCE_DIR}/tests/test_main.cpp)
+    target_link_libraries(${name} PRIVATE quorin_core GTest::gtest)
+    return()
+  endif()
   add_executable(${name} ${ARGN} ${CMAKE_SOURCE_DIR}/tests/test_main.cpp)
   target_link_libraries(${name} PRIVATE quorin_core GTest::gtest)
   target_compile_definitions(${name} PRIVATE
@@ -24,6 +30,11 @@ endfunction()
 
 # quorin_bench(name file...): a benchmark in build/bench.
 function(quorin_bench name)
+  if(QUORIN_FUZZ)
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARGN})
+    target_link_libraries(${name} PRIVATE quorin_core)
+    return()
+  endif()
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE quorin_core)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUORIN_BENCH_DIR})

@@ -173,18 +173,23 @@ bool clip_point_in_footprint(const ClipSpriteShape &shape, int64_t x, int64_t y)
 
 void eng_sprite_z_span(const SpriteRecord &s, int32_t *top, int32_t *bottom)
 {
-    int32_t h = 0;
+    // a sprite that has moved far from the map's range must not wrap: the
+    // span is worked in 64 bits and kept inside 32
+    int64_t h = 0;
     if (s.tile >= 0 && s.tile < ENG_MAX_TILES)
-        h = int32_t(tile_size_y[s.tile]) * s.size_y * 4;
+        h = int64_t(tile_size_y[s.tile]) * s.size_y * 4;
     if (s.cstat & CSTAT_FLOOR_ALIGNED)
         h = 0;                                        // flat at its z
+    int64_t t, b;
     if (s.cstat & CSTAT_CENTRED) {
-        *top = s.z - (h >> 1);
-        *bottom = s.z + (h - (h >> 1));
+        t = int64_t(s.z) - (h >> 1);
+        b = int64_t(s.z) + (h - (h >> 1));
     } else {
-        *top = s.z - h;
-        *bottom = s.z;
+        t = int64_t(s.z) - h;
+        b = s.z;
     }
+    *top = int32_t(std::clamp<int64_t>(t, INT32_MIN, INT32_MAX));
+    *bottom = int32_t(std::clamp<int64_t>(b, INT32_MIN, INT32_MAX));
 }
 
 bool clip_next_exit(int16_t s, const ClipSegment &seg, int64_t t_min, ClipExit *exit)

@@ -100,7 +100,9 @@ const char *read_directory(int fd, Group &g)
         for (char c : name)
             if (c < 0x21 || c > 0x7E || c == '/' || c == '\\')
                 return "has a damaged directory";
-        g.entries.emplace(lower(name.c_str()), e);   // the first of equal names wins
+        // names are unique without regard to case: two of one name is damage
+        if (!g.entries.emplace(lower(name.c_str()), e).second)
+            return "has two entries of one name";
     }
     return nullptr;
 }

@@ -55,6 +55,17 @@ const char *parse(const std::vector<uint8_t> &d, MapData &m)
         return "has no sectors";
     if (m.sector < 0 || m.sector >= ns)
         return "has a bad start sector";
+    if (!eng_map_coord_ok(m.x) || !eng_map_coord_ok(m.y) || !eng_map_height_ok(m.z))
+        return "has a start outside the map's range";
+    for (const SectorRecord &sec : m.sectors)
+        if (!eng_map_height_ok(sec.floor_z) || !eng_map_height_ok(sec.ceiling_z))
+            return "has a height outside the map's range";
+    for (const WallRecord &wl : m.walls)
+        if (!eng_map_coord_ok(wl.x) || !eng_map_coord_ok(wl.y))
+            return "has a point outside the map's range";
+    for (const SpriteRecord &spr : m.sprites)
+        if (!eng_map_coord_ok(spr.x) || !eng_map_coord_ok(spr.y) || !eng_map_height_ok(spr.z))
+            return "has a sprite outside the map's range";
 
     std::vector<int32_t> owner(size_t(nw), -1);
     std::vector<uint8_t> pointed(size_t(nw), 0);

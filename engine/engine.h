@@ -31,6 +31,12 @@ constexpr int ENG_MAX_PLAYERS = 16;
 constexpr int ENG_MAX_GROUPS = 8;          // group archives open at once
 constexpr int ENG_MAX_FILES = 64;          // engine file handles open at once
 constexpr int ENG_MAP_VERSION = 7;
+// the room a map may use: every sum or difference of two coordinates or of
+// two heights, and a height plus the tallest sprite, stays inside 32 bits
+constexpr int32_t ENG_MAP_COORD_LIMIT = 1 << 20;     // |x|, |y| at most this
+constexpr int32_t ENG_MAP_HEIGHT_LIMIT = 1 << 24;    // |z| at most this
+inline bool eng_map_coord_ok(int32_t v) { return v >= -ENG_MAP_COORD_LIMIT && v <= ENG_MAP_COORD_LIMIT; }
+inline bool eng_map_height_ok(int32_t v) { return v >= -ENG_MAP_HEIGHT_LIMIT && v <= ENG_MAP_HEIGHT_LIMIT; }
 constexpr int ENG_ART_VERSION = 1;
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 std::atomic<uint8_t> KeyboardState[128];
 std::atomic<int32_t> key_latch;
 std::atomic<uint32_t> GameButtons[2];
+std::atomic<uint32_t> kb_held_off[2];
 
 const char *const key_function_names[52] = {
     "Move_Forward", "Move_Backward", "Turn_Left", "Turn_Right", "Strafe", "Fire", "Open", "Run",
@@ -74,9 +75,21 @@ uint32_t kb_poll_key_state(uint32_t interval, void *param)
     for (const KeyFunction &e : kb_function_table)
         if (keys[e.sym])
             words[e.function >> 5] |= 1u << (e.function & 31);
-    GameButtons[0].store(words[0], std::memory_order_relaxed);
-    GameButtons[1].store(words[1], std::memory_order_relaxed);
+    for (int i = 0; i < 2; i++) {
+        // a released function is free again once none of its keys is down
+        uint32_t held_off = kb_held_off[i].fetch_and(words[i], std::memory_order_relaxed) & words[i];
+        GameButtons[i].store(words[i] & ~held_off, std::memory_order_relaxed);
+    }
     return 1;   // SDL raises this to its 10 ms resolution
+}
+
+void kb_release_function(int32_t function)
+{
+    if (function < 0 || function >= 64)
+        return;
+    uint32_t bit = 1u << (function & 31);
+    kb_held_off[function >> 5].fetch_or(bit, std::memory_order_relaxed);
+    GameButtons[function >> 5].fetch_and(~bit, std::memory_order_relaxed);
 }
 
 int32_t kb_test_key_once(int32_t k)

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "launcher/scan_codes.h"
+
 // ---------------------------------------------------------------------------
 // program entry and console
 
@@ -134,10 +136,8 @@ constexpr int32_t LFONT_H = 8;
 const uint8_t *launcher_font_glyph(int32_t c);   // 7 rows, bit 4 leftmost; null when absent
 
 // ---------------------------------------------------------------------------
-// keyboard polling (timer thread) and the key functions
+// keyboard polling (timer thread) and the key functions; scan codes in scan_codes.h
 
-constexpr int32_t KB_ESCAPE = 1, KB_Y = 21, KB_RETURN = 28, KB_N = 49, KB_UP = 90, KB_DOWN = 106,
-                  KB_LEFT = 107, KB_RIGHT = 108;
 
 extern std::atomic<uint8_t> KeyboardState[128];
 extern std::atomic<int32_t> key_latch;
@@ -155,6 +155,10 @@ inline bool kb_button(int32_t function)
 {
     return (GameButtons[function >> 5].load(std::memory_order_relaxed) >> (function & 31)) & 1;
 }
+// A key function that acts once per press: cleared now and held off by the
+// poll until its keys are seen up, so a held key does not act every frame.
+extern std::atomic<uint32_t> kb_held_off[2];
+void kb_release_function(int32_t function);
 
 struct AnalogInput {
     int32_t axes[6];
@@ -169,6 +173,8 @@ int32_t kb_test_any_key();
 int32_t kb_get_typed_char();             // 0 when none is queued
 void kb_clear_typed_chars();
 void kb_on_key_down(int32_t sym, int32_t unicode);   // called by the driver's event pump
+void kb_queue_typed_char(uint8_t c);     // the pump's way in; tests type through it too
+int32_t kb_typed_chars_waiting();
 
 // ---------------------------------------------------------------------------
 // MIDI music through an MCI command-string layer

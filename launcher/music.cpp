@@ -18,9 +18,10 @@ int32_t music_play_midi(const char *name, int32_t unused)
     }
     int32_t length = eng_file_length(handle);
     uint8_t *block = length > 0 ? static_cast<uint8_t *>(std::malloc(size_t(length))) : nullptr;
-    // a failed read or write leaves no song to play, not a success
-    int32_t ok = length > 0 && block && eng_file_read(handle, block, length) == length &&
-                 std::fwrite(block, 1, size_t(length), out) == size_t(length);
+    // a failed read or write leaves no song to play, not a success; an empty
+    // song is no failure: the empty file is written and played
+    int32_t ok = length >= 0 && (length == 0 || (block && eng_file_read(handle, block, length) == length &&
+                 std::fwrite(block, 1, size_t(length), out) == size_t(length)));
     ok = (std::fclose(out) == 0) && ok;
     eng_file_close(handle);
     std::free(block);

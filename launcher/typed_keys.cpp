@@ -29,13 +29,22 @@ void kb_on_key_down(int32_t sym, int32_t unicode)
         c = unicode;
     else if (unicode == 0 && sym >= 32 && sym < 127)
         c = sym;   // no translation: the unshifted key
-    if (c == 0)
-        return;
+    if (c != 0)
+        kb_queue_typed_char(uint8_t(c));
+}
+
+void kb_queue_typed_char(uint8_t c)
+{
     int32_t next = (typed_tail + 1) % TYPED_QUEUE_SIZE;
     if (next == typed_head)
         return;    // full: drop the newest
-    typed_queue[typed_tail] = uint8_t(c);
+    typed_queue[typed_tail] = c;
     typed_tail = next;
+}
+
+int32_t kb_typed_chars_waiting()
+{
+    return (typed_tail - typed_head + TYPED_QUEUE_SIZE) % TYPED_QUEUE_SIZE;
 }
 
 int32_t kb_get_typed_char()

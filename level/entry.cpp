@@ -118,7 +118,7 @@ void level_begin_game(int8_t volume, int8_t level, int8_t skill)
 void level_reset_per_level_state()
 {
     sync_sent = 0;
-    sync_readout_index = 0;
+    sync_check_index = 0;
     out_of_sync = 0;
     jitter_allowance = 1;
     clock_adjust = 0;

@@ -25,7 +25,7 @@ void level_show_entering_screen()
         local.palette = PLAYER_PALETTE_BASE;
         game_palette_fade(0, 0, 0, 0);
         draw_loading_picture();
-        menu_draw_text(160, 105, "LOADING...", 0, 0);
+        menu_draw_text(160, 105, 0, 0, "LOADING...");
         eng_page_flip();
         return;
     }
@@ -39,13 +39,13 @@ void level_show_entering_screen()
     eng_fill_window(0);
     draw_loading_picture();
     if (entering_user_map()) {
-        menu_draw_text(160, 90, "ENTERING USER MAP", 0, 0);
+        menu_draw_text(160, 90, 0, 0, "ENTERING USER MAP");
         hud_text_big_pal(160, 100, user_map_name, 14, 2);
     } else {
-        menu_draw_text(160, 90, "ENTERING", 0, 0);
+        menu_draw_text(160, 90, 0, 0, "ENTERING");
         int32_t entry = current_volume * SCRIPT_LEVELS_PER_VOLUME + current_level;
         if (entry >= 0 && entry < SCRIPT_LEVELS)
-            menu_draw_text(160, 114, level_names[entry], 0, 0);
+            menu_draw_text(160, 114, 0, 0, level_names[entry]);
     }
     eng_page_flip();
     for (int32_t level = 63; level >= 7; level -= 7)

@@ -222,8 +222,8 @@ void hit_general(int16_t i, int16_t j)
             return;
         ActorExtraRecord &a = actors[i];
         a.hit_tile = h.tile;
-        // a first hit counts in full; -1 only marks that none was pending
-        a.hit_damage = int16_t(a.hit_damage < 0 ? h.strength : a.hit_damage + h.strength);
+        // a first hit adds to the -1 that marks none pending, so it counts one less
+        a.hit_damage = int16_t(a.hit_damage + h.strength);
         a.hit_angle = h.angle;
         a.hit_owner = h.parent_sprite;
     }

@@ -126,15 +126,25 @@ void level_read_lookup_file();
 // ---------------------------------------------------------------------------
 // precache of pictures and sounds
 
+// (precache.cpp) pictures are marked in the engine's drawn-tiles bitmap, then
+// loaded in one pass in picture order; small sounds are loaded with lock 2
 void level_mark_tile(int32_t tile);
-void level_precache();
-void level_load_marked_tiles();
+void level_mark_sprite_tiles(int16_t sprite);
+void level_mark_common_tiles();         // what play always needs
+int32_t sound_preload(int16_t sound);   // 1 when the sound's file was found
+void sound_preload_all();
+void level_precache();                  // the marking pass of level entry
+void level_load_marked_tiles();         // then clears the bitmap
 
 // ---------------------------------------------------------------------------
 // per-tick sector work
 void sector_check_player(int16_t player);
 void sector_run_moving_values();
 void sector_tick_wall_effects();
+// the active console screen (0 or below: none) and its picture, redrawn
+// from its camera on every twelfth call of the view
+extern int16_t camera_screen_sprite;
+void sector_refresh_camera_screen();
 
 // sector operations and player locating as the script calls them
 void sector_actuate(int16_t sector, int16_t sprite);

@@ -4,21 +4,17 @@
 // header has it.
 #include <cstdint>
 
-// shell: demos, prediction, packet state
-void demo_open_record();
+// shell: prediction, packet state
 void level_reset_local_prediction();
 extern int32_t sync_sent;
 extern int32_t master_sent;
 extern uint8_t player_present[16];
-extern int32_t sync_readout_index;
-extern uint8_t out_of_sync;
 
 // view and overlay
 extern int8_t palette_restore_pending;
 
 // sound and music
 void music_start_song(const char *name);
-extern int16_t skill_voice_sound;       // the skill menu's voice, -1 none
 int8_t sound_lock_byte(int16_t sound);
 
 // tile-font text with a palette

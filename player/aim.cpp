@@ -47,8 +47,9 @@ int16_t game_find_aim_target(int16_t shooter, int32_t cone)
     static const int16_t lists[4] = {STAT_PLAYER, STAT_PLAYER_DOUBLE, STAT_ACTIVE, STAT_DORMANT};
     const SpriteRecord &s = sprites[shooter];
     int16_t sp = shot_player_of(shooter);
-    // a player's body may lag behind the view: players aim along their view
-    int32_t a = sp >= 0 ? players[sp].angle : s.angle;
+    // the cone follows the shooter sprite; a player's body takes the view's
+    // angle only later in the tick, so a turning player aims a tick behind
+    int32_t a = s.angle;
     int64_t sin_l = eng_sin(a - cone), cos_l = eng_cos(a - cone);
     int64_t sin_r = eng_sin(a + cone), cos_r = eng_cos(a + cone);
     int64_t sin_a = eng_sin(a), cos_a = eng_cos(a);

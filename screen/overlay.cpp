@@ -9,10 +9,6 @@
 #include "shell/shell.h"
 #include "sound/sound.h"
 
-// not yet in its module's header
-void menu_run();
-extern int32_t menu_number;
-
 int8_t palette_restore_pending;
 int8_t help_page;
 int8_t map_scroll_mode;
@@ -182,7 +178,7 @@ void hud_draw_overlay(int32_t smoothing)
     else
         menu_run();
     if (paused == 1 && !(me.game_mode & MODE_MENU))
-        menu_draw_text(160, 100, "GAME PAUSED", 0, 0);
+        menu_draw_text(160, 100, 0, 0, "GAME PAUSED");
     if (position_readout_on)
         diag_show_position(display_player);
     if (fps_readout_on)

@@ -66,6 +66,9 @@ struct SceneEngine {
                              int32_t clip_y1, int32_t clip_x2, int32_t clip_y2);
     void (*set_window)(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     void (*clear_permanent_tiles)();
+    void (*draw_line_screen)(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour);
+    void (*print_text)(int32_t x, int32_t y, int32_t colour, int32_t background, const char *text,
+                       int32_t font);
 };
 extern SceneEngine scene_engine;
 extern const SceneEngine scene_engine_real;
@@ -94,7 +97,10 @@ extern int8_t map_scroll_mode;
 extern int32_t map_scroll_speed;
 extern int32_t map_scroll_turn;
 
-// visible-sprite pass between the two render calls
+// visible-sprite pass between the two render calls (sprite_pass.cpp,
+// sprite_pass_rules.cpp): positions between ticks, pictures by view angle,
+// action and clock, shades, what this view hides, shadows and carried weapons
+extern int8_t show_opponent_arms;       // other players' bodies show their weapons
 void scene_adjust_visible_sprites(int32_t x, int32_t y, int32_t angle, int32_t fraction);
 
 // status bar (statusbar.cpp, statusbar_parts.cpp): "ScreenSize" 4 draws a
@@ -143,7 +149,6 @@ void hud_draw_overlay(int32_t smoothing);
 void game_palette_fade(int32_t red, int32_t green, int32_t blue, int32_t step);
 void scene_draw_camera_overlay(int16_t camera);
 void hud_draw_line_map(int32_t x, int32_t y, int32_t zoom, int16_t angle);
-void hud_chat_compose();
 
 // first-person weapon (weapon_overlay.cpp, weapon_overlay_hands.cpp): the
 // viewed player's hands and weapon in 320x200 units over the 3-D window;
@@ -194,10 +199,26 @@ void hud_push_message(const char *text);
 void player_show_quote(int16_t quote, PlayerState *player);   // only while "Messages" is 1
 void hud_draw_messages();               // the lines and the viewed player's quote
 
-// diagnostics
+// diagnostics (diagnostics.cpp), in the engine's screen fonts; the frame loop
+// draws the cache list and the sync warnings, the overlay the other two
 extern int8_t cache_readout_on;
 extern int32_t fps_readout_on;
+extern int32_t fps_clock_ring[16];      // game_clock of the last 16 frames
+extern int32_t fps_ring_index;
+extern int32_t sync_check_index;        // next sync byte to compare
+extern uint8_t out_of_sync;
 void diag_show_position(int16_t player);
 void diag_show_fps();
 void diag_show_cache_locks();
 void net_show_sync_warnings();
+
+// one-line text entry and chat (text_entry.cpp): the entry edits the caller's
+// text in place (upper case, at most max characters; the buffer holds max + 1)
+// from the typed-character queue and gives 1 for Enter, -1 for Escape, else 0.
+// Mode 999 draws nothing, 998 stars, any other the text with its low byte as shade.
+extern int16_t text_entry_length;       // set by the caller before an entry starts
+extern char chat_text[31];
+extern char chat_message[96];
+extern int32_t chat_recipient;          // -1 none; players_in_game or more: everyone
+int16_t hud_text_entry(int16_t x, int16_t y, char *text, int16_t max, int16_t mode);
+void hud_chat_compose();                // one frame of chat typing or the recipient choice

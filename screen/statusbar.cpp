@@ -2,6 +2,8 @@
 // the engine's permanent pictures and afterwards repaired piece by piece
 // where a shown value changed.
 #include "screen/screen.h"
+
+#include "frontend/frontend.h"
 #include "screen/statusbar_local.h"
 
 #include "engine/engine.h"
@@ -11,9 +13,6 @@
 
 int8_t status_bar_redraw;
 StatusBarCache status_bar_cache;
-
-// the menu shown, kept by the front end
-extern int32_t menu_number;
 
 const int16_t bar_item_pictures[8] = {0, 2460, 2469, 2470, 2467, 2461, 2468, 2463};
 

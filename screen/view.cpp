@@ -23,7 +23,7 @@ int32_t visibility_restore_clock;
 const SceneEngine scene_engine_real = {
     eng_render_world,   eng_render_masked,  eng_set_zoom_aspect,     eng_mirror_begin,
     eng_mirror_finish,  eng_draw_into_tile, eng_restore_target,      eng_draw_screen_tile,
-    eng_set_window,     eng_clear_permanent_tiles,
+    eng_set_window,     eng_clear_permanent_tiles, eng_draw_line_screen, eng_print_text,
 };
 SceneEngine scene_engine = scene_engine_real;
 

@@ -147,7 +147,7 @@ static void declare_actor(int op)
     int32_t tile;
     if (script_read_number(&tile)) {
         if (tile < 0 || tile >= SCRIPT_TILES) {
-            script_error("Tile number exceeds limit of %ld.\n", (long)SCRIPT_TILES);
+            script_warning("Tile number exceeds limit of %ld.\n", (long)SCRIPT_TILES);
         } else {
             actor_script_table[tile] = header;
             if (op == OP_USERACTOR)
@@ -293,10 +293,10 @@ static void declare_level_name()
     int32_t level = read_dropped_number();
     bool valid = true;
     if (volume < 0 || volume >= SCRIPT_VOLUMES) {
-        script_error("Volume number exceeds limit of %ld.\n", (long)SCRIPT_VOLUMES);
+        script_warning("Volume number exceeds limit of %ld.\n", (long)SCRIPT_VOLUMES);
         valid = false;
     } else if (level < 0 || level >= SCRIPT_LEVELS_PER_VOLUME) {
-        script_error("Level number exceeds limit of %ld.\n", (long)SCRIPT_LEVELS_PER_VOLUME);
+        script_warning("Level number exceeds limit of %ld.\n", (long)SCRIPT_LEVELS_PER_VOLUME);
         valid = false;
     }
 
@@ -339,8 +339,8 @@ static void declare_volume_or_skill_name(int op)
     int32_t limit = volume ? SCRIPT_VOLUMES : SCRIPT_SKILLS;
     bool valid = n >= 0 && n < limit;
     if (!valid)
-        script_error(volume ? "Volume number exceeds limit of %ld.\n"
-                            : "Skill number exceeds limit of %ld.\n",
+        script_warning(volume ? "Volume number exceeds limit of %ld.\n"
+                              : "Skill number exceeds limit of %ld.\n",
                      (long)limit);
     skip_blanks();
     char name[33];
@@ -407,7 +407,7 @@ static void declare_music()
     int32_t volume = read_dropped_number();
     bool valid = volume <= SCRIPT_VOLUMES;
     if (!valid)
-        script_error("Volume number exceeds limit of %ld.\n", (long)SCRIPT_VOLUMES);
+        script_warning("Volume number exceeds limit of %ld.\n", (long)SCRIPT_VOLUMES);
     for (int i = 0; i < SCRIPT_MENU_SONGS && script_peek_keyword() < 0; i++) {
         script_skip_to_token();
         int length = script_token_length();
@@ -417,7 +417,7 @@ static void declare_music()
             out = volume >= 1 ? level_music_names[(volume - 1) * SCRIPT_LEVELS_PER_VOLUME + i]
                               : menu_music_names[i];
         if (length > 12)
-            script_error("Music name exceeds character size limit of 12.\n");
+            script_warning("Music name exceeds character size limit of 12.\n");
         if (out) {
             int kept = length > 12 ? 12 : length;
             std::memcpy(out, token, kept);

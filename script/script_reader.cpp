@@ -366,8 +366,8 @@ void script_read_label_name()
     }
     slot[length] = '\0';
     if (too_long)
-        script_error("Label name exceeds character size limit of %ld.\n",
-                     (long)(SCRIPT_LABEL_LENGTH - 1));
+        script_warning("Label name exceeds character size limit of %ld.\n",
+                       (long)(SCRIPT_LABEL_LENGTH - 1));
 }
 
 // Reads a label's value or a decimal number; the label's reference flag goes

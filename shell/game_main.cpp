@@ -111,7 +111,7 @@ void game_main_prepare(int argc, char **argv)
         game_palette_fade(0, 0, 0, 0);
         eng_draw_screen_tile(160 << 16, 100 << 16, 65536, 0, 3281, 0, 0, 2 + 8 + 64, 0, 0,
                              eng_screen_width - 1, eng_screen_height - 1);
-        menu_draw_text(160, 105, "LOADING SAVED GAME...", 0, 0);
+        menu_draw_text(160, 105, 0, 0, "LOADING SAVED GAME...");
         eng_page_flip();
         if (save_read_game(int8_t(start_mode - 2)) != 0)
             start_mode = 0;

@@ -6,8 +6,7 @@
 #include "level/level.h"
 #include "screen/screen.h"
 
-// owned by the quit menu and the conveyor effectors
-extern int32_t quit_requested;
+// owned by the conveyor effectors
 extern int32_t conveyor_push_x, conveyor_push_y;
 
 int32_t input_forward, input_sideways, input_turn, input_pitch;
@@ -205,10 +204,15 @@ void input_get_local(int16_t player)
     }
 
     int32_t a = connection_count > 1 ? predict_angle : p.angle;
-    local_input.move_x = int16_t(mul9(input_forward, eng_sin(a + 2560)) +
-                                 mul9(input_sideways, eng_sin(a + 2048)) + conveyor_push_x);
-    local_input.move_y = int16_t(mul9(input_forward, eng_sin(a + 2048)) +
-                                 mul9(input_sideways, eng_sin(a + 1536)) + conveyor_push_y);
+    input_rotate_movement(&local_input, a, input_forward, input_sideways);
+    local_input.move_x = int16_t(local_input.move_x + conveyor_push_x);
+    local_input.move_y = int16_t(local_input.move_y + conveyor_push_y);
     local_input.turn = int8_t(input_turn);
     local_input.pitch = int8_t(input_pitch);
+}
+
+void input_rotate_movement(PlayerInput *in, int32_t angle, int32_t forward, int32_t sideways)
+{
+    in->move_x = int16_t(mul9(forward, eng_sin(angle + 2560)) + mul9(sideways, eng_sin(angle + 2048)));
+    in->move_y = int16_t(mul9(forward, eng_sin(angle + 2048)) + mul9(sideways, eng_sin(angle + 1536)));
 }

@@ -2,6 +2,9 @@
 // least that lets the program run and goes when its real code lands.
 #include "shell/shell.h"
 
+#include "frontend/frontend.h"
+#include "level/level.h"
+
 // packets
 char player_names[MAX_PLAYERS][32];
 uint8_t ready_counts[MAX_PLAYERS];
@@ -23,37 +26,11 @@ int16_t predict_sector;
 void net_predict_step() { predict_position++; }
 void net_check_prediction() {}
 
-// demos and the attract loop
-int32_t demo_handle = -1;
-void demo_record_tick() {}
-void demo_close_record() {}
-int32_t game_attract_loop() { return 0; }
-
-// function keys and cheats
-int8_t remote_sound_ticks;
-void game_handle_key_commands() {}
-void cheat_check_typed() {}
-
-// level entry's view of demos, prediction and the packet state
-void demo_open_record() {}
+// level entry's view of prediction and the packet state
 void level_reset_local_prediction() {}
 int32_t sync_sent;
 int32_t master_sent;
 uint8_t player_present[MAX_PLAYERS];
-int32_t sync_readout_index;
-uint8_t out_of_sync;
-
-// local input's view of the quit menu and the conveyors: nobody quits, nothing pushes
-int32_t quit_requested;
-int32_t conveyor_push_x, conveyor_push_y;
-
-// the walk-through-walls cheat stays off until the cheats land
-uint8_t cheat_pass_walls;
-// the monster cheat stays off until the cheats land
-uint8_t monster_cheat_state;
 
 // the effects device's voice count; nothing sets it
 int32_t sound_voice_count;
-
-// the show-the-map cheat stays off until the cheats land
-uint8_t cheat_show_map;

@@ -2,6 +2,7 @@
 // Game shell: main routine, start-up, settings and options, the loops, the
 // clocks and the tick input queue, the per-tick driver, demos, packets, exit.
 #include <cstdint>
+#include <cstdio>
 
 #include "engine/engine.h"
 #include "launcher/launcher.h"
@@ -210,12 +211,16 @@ int game_exit_code(const char *message);    // 0 quiet or normal quit, 1 error
 
 extern int32_t input_forward, input_sideways, input_turn, input_pitch;
 void input_get_local(int16_t player);
+// forward and sideways movement turned into map axes by the player's angle
+void input_rotate_movement(PlayerInput *in, int32_t angle, int32_t forward, int32_t sideways);
 
 extern char player_names[MAX_PLAYERS][32];
 extern uint8_t ready_counts[MAX_PLAYERS];
 extern uint8_t sync_bytes[MAX_PLAYERS][256];
 extern int32_t sync_head[MAX_PLAYERS];
 void net_poll_packets();
+void net_send_packet(int16_t player, const uint8_t *data, int32_t length);
+extern void (*net_send_hook)(int16_t player, const uint8_t *data, int32_t length);
 void net_send_player_info();
 void net_send_input_packet();
 void net_quit_wait();
@@ -224,13 +229,55 @@ extern int32_t predict_position;
 void net_predict_step();
 void net_check_prediction();
 
-extern int32_t demo_handle;
+// ---------------------------------------------------------------------------
+// demos and the attract loop (demo.cpp, attract.cpp)
+
+// DemoFile: a 674-byte header, one aiming byte per player, then packed
+// blocks of PlayerInput records, tick by tick and player by player
+constexpr int32_t DEMO_VERSION = 116;
+constexpr int32_t DEMO_HEADER_SIZE = 674;
+constexpr int32_t DEMO_BLOCK_RECORDS = 2520;
+constexpr int32_t DEMO_HEADER_NAMES = 30;       // offsets of the header's fields
+constexpr int32_t DEMO_HEADER_RUN_MODE = 542;
+constexpr int32_t DEMO_HEADER_MAP_NAME = 546;
+
+extern PlayerInput demo_buffer[DEMO_BLOCK_RECORDS];
+extern int32_t demo_buffer_count;       // recording: records buffered; playing: records left
+extern int32_t demo_total_records;
+extern FILE *demo_file;                 // the recording, null when none
+extern int32_t demo_handle;             // the demo being played, -1 none
+extern int8_t demo_number;              // the next attract demo, 1-9
+extern int8_t demo_was_menu;
+
+// records in one block: whole ticks only, at most DEMO_BLOCK_RECORDS
+int32_t demo_records_per_block(int32_t players);
+void demo_open_record();
 void demo_record_tick();
 void demo_close_record();
+uint8_t demo_open_playback(int32_t n);  // 1: the demo's game has begun
+// the next tick's records into the input queue; false at the end or a damaged block
+bool demo_feed_tick();
+void demo_close_playback();
 int32_t game_attract_loop();
 
-extern int8_t remote_sound_ticks;
+// ---------------------------------------------------------------------------
+// function keys (keys.cpp) and cheats (cheats.cpp)
+
+// the keys read by number are in launcher/scan_codes.h
+
+extern int8_t map_mode_before;          // the map mode Escape hid, 0 none
+extern int32_t map_zoom_clock;
+extern int8_t show_opponent_arms;
+extern int8_t remote_sound_ticks;       // counted down by the per-tick driver
+extern char taunt_texts[10][40];
 void game_handle_key_commands();
+
+constexpr int CHEAT_COUNT = 26;
+constexpr int CHEAT_TYPED_MAX = 11;
+extern const char cheat_table[CHEAT_COUNT][14];
+extern char cheat_typed[CHEAT_TYPED_MAX + 1];
+extern int8_t cheat_typed_count;
+extern uint8_t cheat_show_map;
 void cheat_check_typed();
 
 // ---------------------------------------------------------------------------

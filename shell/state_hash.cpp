@@ -1,5 +1,6 @@
 // One hash over everything a tick can change, so that two runs can be
-// compared tick by tick. A table that joins the simulation is added here.
+// compared tick by tick, a live game and the replay of its demo among them.
+// A table that joins the simulation is added here.
 #include "shell/shell.h"
 #include "actors/actors.h"
 #include "level/level.h"
@@ -28,15 +29,12 @@ uint64_t game_state_hash()
     const Block blocks[] = {
         // the engine's world
         {&eng_world, sizeof(eng_world)},
-        {sprites, sizeof(sprites)},
         {&num_sectors, sizeof(num_sectors)},
         {&num_walls, sizeof(num_walls)},
         {&sector_links, sizeof(sector_links)},
         {&status_links, sizeof(status_links)},
         {&random_seed, sizeof(random_seed)},
-        // the game's records
-        {players, sizeof(players)},
-        {actors, sizeof(actors)},
+        // the game's records: players and actors come below
         {spent_queue, sizeof(spent_queue)},
         {&spent_queue_next, sizeof(spent_queue_next)},
         // the level's tables, field by field so that no padding counts
@@ -55,13 +53,7 @@ uint64_t game_state_hash()
         {effector_wall_offsets.x, sizeof(effector_wall_offsets.x)},
         {effector_wall_offsets.y, sizeof(effector_wall_offsets.y)},
         {&effector_wall_offsets.count, sizeof(effector_wall_offsets.count)},
-        // moving values: their targets are addresses into the world block,
-        // which stay the same within a run
         {&moving_values.moving_count, sizeof(moving_values.moving_count)},
-        {moving_values.moving_sector, sizeof(moving_values.moving_sector)},
-        {moving_values.moving_value, sizeof(moving_values.moving_value)},
-        {moving_values.moving_goal, sizeof(moving_values.moving_goal)},
-        {moving_values.moving_speed, sizeof(moving_values.moving_speed)},
         // ticks and their inputs
         {tick_input_queue, sizeof(tick_input_queue)},
         {input_queue_end, sizeof(input_queue_end)},
@@ -89,5 +81,46 @@ uint64_t game_state_hash()
     uint64_t hash = 14695981039346656037ull;
     for (const Block &b : blocks)
         hash = fnv1a(hash, b.data, b.size);
+
+    // The sprites, without the picture offset that the view sets on a
+    // player's body as often as it draws (only drawing reads it).
+    for (int i = 0; i < ENG_MAX_SPRITES; i++) {
+        SpriteRecord record = sprites[i];
+        record.offset_y = 0;
+        hash = fnv1a(hash, &record, sizeof(record));
+    }
+
+    // The players of the game, with only the game-mode bits a tick sets (a
+    // demo's playback runs the same world without the menu and in-game bits)
+    // and without the visibility, which the view eases back after a flash as
+    // often as it draws. Records outside the chain and those of free sprite
+    // slots keep what an earlier level left, which no tick reads.
+    for (int p = player_chain_head; p >= 0 && p < MAX_PLAYERS; p = player_chain_next[p]) {
+        PlayerState record = players[p];
+        record.game_mode &= MODE_LEVEL_FINISHED | MODE_RESTART_LEVEL | MODE_LEAVE;
+        record.visibility = 0;
+        hash = fnv1a(hash, &p, sizeof(p));
+        hash = fnv1a(hash, &record, sizeof(record));
+    }
+    // The actors, without the picture the view last drew for each, which it
+    // writes as often as it draws and no tick reads.
+    for (int i = 0; i < ENG_MAX_SPRITES; i++)
+        if (sprites[i].status != ENG_FREE_LIST) {
+            ActorExtraRecord record = actors[i];
+            record.drawn_tile = 0;
+            hash = fnv1a(hash, &record, sizeof(record));
+        }
+    // Moving values in use, their targets as places in the world block: the
+    // addresses themselves differ from one program to the next, and a demo
+    // is recorded by one program and played by another.
+    const MovingValueList &m = moving_values;
+    for (int32_t i = 0; i < m.moving_count && i < MOVING_VALUE_SLOTS; i++) {
+        int64_t target = reinterpret_cast<const char *>(m.moving_value[i]) -
+                         reinterpret_cast<const char *>(&eng_world);
+        hash = fnv1a(hash, &m.moving_sector[i], sizeof(m.moving_sector[i]));
+        hash = fnv1a(hash, &target, sizeof(target));
+        hash = fnv1a(hash, &m.moving_goal[i], sizeof(m.moving_goal[i]));
+        hash = fnv1a(hash, &m.moving_speed[i], sizeof(m.moving_speed[i]));
+    }
     return hash;
 }

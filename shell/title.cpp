@@ -10,15 +10,15 @@
 
 static void fade(int8_t level)
 {
+    shell_trace("title_fade", level);
     game_palette_fade(0, 0, 0, level);
 }
 
-// The pictures come up from black and end fully lit, so the last step is 0.
+// The pictures come up from black to the last step above 0, which is 7.
 static void fade_in()
 {
     for (int level = 63; level > 0; level -= 7)
         fade(int8_t(level));
-    fade(0);
 }
 
 static void fade_out()

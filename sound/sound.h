@@ -69,5 +69,7 @@ void music_start_song(const char *name);
 void sound_play_next_sample();
 
 // remote-sound lumps
+extern uint8_t remote_sound_locks[11];  // cache lock of each lump's block
 void rts_open_file(const char *name);
 int32_t rts_sound_count();              // -1 while no lump file is read
+const uint8_t *RTS_GetSound(int32_t i); // the cached bytes of remote sound i

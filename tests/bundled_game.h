@@ -12,10 +12,10 @@
 
 // true when the start-up ran and the first level was entered; quiet keeps
 // the start-up's console lines out of the test's output
-inline bool test_start_first_level(bool quiet = false)
+inline bool test_start_first_level(bool quiet = false, int32_t width = 320, int32_t height = 200)
 {
     SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
-    launcher_choice = LauncherChoice{1, 0, 0, 320, 200};
+    launcher_choice = LauncherChoice{1, 0, 0, width, height};
     if (quiet)
         ::testing::internal::CaptureStdout();
     game_main_prepare(0, nullptr);

@@ -13,6 +13,12 @@ command -v pkg-config >/dev/null 2>&1 || need="$need pkg-config"
 pkg-config --exists sdl 2>/dev/null || need="$need libsdl1.2-dev"
 [ -f /usr/lib/x86_64-linux-gnu/libgtest.a ] || [ -f /usr/lib/libgtest.a ] || \
   ls /usr/lib/*/libgtest.a >/dev/null 2>&1 || need="$need libgtest-dev"
+# the fuzz configuration needs clang and its fuzzing runtime
+case " $* " in *" -DQUORIN_FUZZ=ON "*)
+  command -v clang++ >/dev/null 2>&1 || need="$need clang"
+  ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || \
+    need="$need libclang-rt-dev" ;;
+esac
 if [ -n "$need" ]; then
   echo "Installing:$need"
   sudo=""

@@ -41,13 +41,14 @@ constexpr int16_t MIRROR_TILE = 560;
 // the nearest mirror wall by |dx| + |dy|, as the game picks it, or -1
 int32_t nearest_mirror(int32_t x, int32_t y)
 {
-    int32_t best = -1, best_d = 0;
+    int32_t best = -1;
+    int64_t best_d = 0;
     for (int32_t w = 0; w < num_walls; w++) {
         const WallRecord &r = walls[w];
         if (r.over_tile != MIRROR_TILE || !(r.flags & WALL_ONE_WAY) || r.other_sector < 0 ||
             r.other_sector >= num_sectors)
             continue;
-        int32_t d = std::abs(r.x - x) + std::abs(r.y - y);
+        int64_t d = std::llabs(int64_t(r.x) - x) + std::llabs(int64_t(r.y) - y);
         if (best < 0 || d < best_d) {
             best = w;
             best_d = d;

@@ -1,4 +1,5 @@
 // The version-7 map file: the loader's rules, writing, reading, geometry.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -88,6 +89,36 @@ bool map_check(const CntMap &map, std::string *error) {
     if (map.start_sector < 0 || map.start_sector >= ns) {
         *error = "start sector " + std::to_string(map.start_sector) + " is not a sector";
         return false;
+    }
+    // the engine's range for points and heights (formats.md)
+    const std::string xy_range = " outside -" + std::to_string(ENG_MAP_COORD_LIMIT) + ".." +
+                                 std::to_string(ENG_MAP_COORD_LIMIT);
+    const std::string z_range = " outside -" + std::to_string(ENG_MAP_HEIGHT_LIMIT) + ".." +
+                                std::to_string(ENG_MAP_HEIGHT_LIMIT);
+    if (!eng_map_coord_ok(map.start_x) || !eng_map_coord_ok(map.start_y)) {
+        *error = "start point" + xy_range;
+        return false;
+    }
+    if (!eng_map_height_ok(map.start_z)) {
+        *error = "start height" + z_range;
+        return false;
+    }
+    for (int32_t s = 0; s < ns; s++)
+        if (!eng_map_height_ok(map.sectors[s].floor_z) || !eng_map_height_ok(map.sectors[s].ceiling_z)) {
+            *error = "sector " + std::to_string(s) + ": height" + z_range;
+            return false;
+        }
+    for (int32_t i = 0; i < nw; i++)
+        if (!eng_map_coord_ok(map.walls[i].x) || !eng_map_coord_ok(map.walls[i].y)) {
+            *error = "wall " + std::to_string(i) + ": point" + xy_range;
+            return false;
+        }
+    for (int32_t i = 0; i < np; i++) {
+        const SpriteRecord &p = map.sprites[i];
+        if (!eng_map_coord_ok(p.x) || !eng_map_coord_ok(p.y) || !eng_map_height_ok(p.z)) {
+            *error = "sprite " + std::to_string(i) + ": position" + (eng_map_height_ok(p.z) ? xy_range : z_range);
+            return false;
+        }
     }
     return true;
 }
@@ -200,9 +231,14 @@ static int32_t surface_z_at(const CntMap &map, int32_t sector, int32_t x, int32_
     int16_t slope = floor ? s.floor_slope : s.ceiling_slope;
     if (!(flags & SURF_SLOPED) || slope == 0) return z;
     const WallRecord &a = map.walls[s.first_wall], &b = map.walls[a.next_point];
-    double dx = b.x - a.x, dy = b.y - a.y;
-    double d = (double(x - a.x) * -dy + double(y - a.y) * dx) / std::hypot(dx, dy);
-    return z + int32_t(std::lround(slope * d / 256.0));
+    // differences of far-flung points leave 32 bits: work them in doubles and
+    // keep the height inside 32 bits
+    double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    double length = std::hypot(dx, dy);
+    if (length == 0) return z;
+    double d = ((double(x) - a.x) * -dy + (double(y) - a.y) * dx) / length;
+    double h = double(z) + std::round(slope * d / 256.0);
+    return int32_t(std::clamp(h, double(INT32_MIN), double(INT32_MAX)));
 }
 
 int32_t map_floor_z_at(const CntMap &map, int32_t sector, int32_t x, int32_t y) {

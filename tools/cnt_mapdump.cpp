@@ -19,7 +19,7 @@ void add(std::string &s, const char *key, int64_t v, bool always = false) {
 std::string surface(const char *name, int32_t z, int16_t flags, int16_t tile, int16_t slope, int8_t shade,
                     uint8_t pal, uint8_t pan_x, uint8_t pan_y) {
     std::string s = std::string("  ") + name;
-    if (z % 16 == 0) s += " " + num(-z / 16);
+    if (z % 16 == 0) s += " " + num(-(int64_t(z) / 16));
     else s += " z " + num(z);
     add(s, "tile", tile, true);
     add(s, "shade", shade);
@@ -147,8 +147,10 @@ void map_draw(const CntMap &map, int32_t size, int32_t *out_width, int32_t *out_
             int32_t s = map_find_sector(map, mx, my);
             if (s < 0) continue;
             int32_t z = map_floor_z_at(map, s, mx, my);
-            int32_t level = zmax == zmin ? 128 : 70 + (zmax - z) * 130 / std::max(1, zmax - zmin);
-            level = std::clamp(level, 40, 220);
+            // heights span up to 33 bits: the shading works in 64
+            int64_t range = std::max<int64_t>(1, int64_t(zmax) - zmin);
+            int64_t shade_level = zmax == zmin ? 128 : 70 + (int64_t(zmax) - z) * 130 / range;
+            int32_t level = int32_t(std::clamp<int64_t>(shade_level, 40, 220));
             int32_t r = level, g = level, b = level;
             int32_t type = map.sectors[s].lotag & 0x3FFF;
             if (map.sectors[s].lotag == -1) g = std::min(255, g + 60);

@@ -219,6 +219,12 @@ bool pal_parse_palette(const std::string &path, const std::vector<uint8_t> &byte
         *error = path + ": palette file has the wrong length for its shade count";
         return false;
     }
+    for (int32_t i = 0; i < 768; i++) {
+        if (bytes[8 + i] > 63) {
+            *error = path + ": palette colour " + std::to_string(i / 3) + " holds a value above 63";
+            return false;
+        }
+    }
     memcpy(rgb, &bytes[8], 768);
     return true;
 }

@@ -189,7 +189,7 @@ TEST_F(MoveTest, FaceSpritesAreNoFloor)
     EXPECT_LT(sprites[top].x, 4010);
 
     // a shot over its own shooter takes the plain room heights
-    int16_t shot = actor(PROP, 2000, 2000, STAT_PROJECTILE);
+    int16_t shot = actor(PROP, 2010, 2000, STAT_PROJECTILE);
     sprites[body].x = sprites[body].y = 2000;
     sprites[body].cstat = CSTAT_BLOCK;
     sprites[shot].parent_sprite = body;
@@ -198,6 +198,17 @@ TEST_F(MoveTest, FaceSpritesAreNoFloor)
     EXPECT_EQ(actors[shot].floor_z, 0);
     EXPECT_EQ(actors[shot].ceiling_z, -32768);
     EXPECT_EQ(actors[shot].drawn_tile, 0);
+
+    // only a player shooter lets its shot through: over a prop that fired it,
+    // the shot's floor is the top of the prop
+    int16_t turret = actor(PROP, 6000, 2000);
+    sprites[turret].cstat = CSTAT_BLOCK;
+    int16_t shot2 = actor(PROP, 6010, 2000, STAT_PROJECTILE);
+    sprites[shot2].parent_sprite = turret;
+    sprites[shot2].z = sprites[shot].z;
+    actor_get_floor_ceiling(shot2);
+    EXPECT_LT(actors[shot2].floor_z, 0);
+    EXPECT_EQ(actors[shot2].ceiling_z, -32768);
 }
 
 } // namespace

@@ -25,6 +25,40 @@ int16_t one_room()
     return s;
 }
 
+TEST(SpriteSpan, HeightFromPictureRowsAndScaleAndNeverWraps)
+{
+    clip_reset_tiles();
+    SpriteRecord s{};
+    s.tile = 40;
+    s.size_y = 30;
+    s.z = 1000;
+    tile_size_y[40] = 40;
+    int32_t top, bottom;
+    eng_sprite_z_span(s, &top, &bottom);
+    EXPECT_EQ(top, 1000 - 40 * 30 * 4);
+    EXPECT_EQ(bottom, 1000);
+    s.cstat = CSTAT_CENTRED;
+    tile_size_y[40] = 41;
+    eng_sprite_z_span(s, &top, &bottom);
+    EXPECT_EQ(top, 1000 - 41 * 30 * 2);
+    EXPECT_EQ(bottom, 1000 + 41 * 30 * 2);
+
+    // the tallest sprite far above the map: its top stops at the 32-bit end
+    tile_size_y[40] = 32767;
+    s.size_y = 255;
+    s.z = INT32_MIN + 5000;
+    s.cstat = 0;
+    eng_sprite_z_span(s, &top, &bottom);
+    EXPECT_EQ(top, INT32_MIN);
+    EXPECT_EQ(bottom, INT32_MIN + 5000);
+    s.cstat = CSTAT_CENTRED;
+    s.z = INT32_MAX - 5000;
+    eng_sprite_z_span(s, &top, &bottom);
+    EXPECT_EQ(bottom, INT32_MAX);
+    EXPECT_LT(top, s.z);
+    clip_reset_tiles();
+}
+
 TEST(Probe, FloorAlignedSpriteIsAFloorInsideItsRectangle)
 {
     int16_t s = one_room();

@@ -85,7 +85,9 @@ TEST(EngineFiles, DamagedArchivesAreRefused)
     std::string bad_magic = "XGRP" + good.substr(4);
     std::string huge = good;
     huge[8] = char(0xFF), huge[9] = char(0xFF), huge[10] = char(0xFF);  // absurd count
-    for (const std::string &bytes : {truncated, bad_name, bad_magic, huge, std::string("QG")}) {
+    // names differing only in case are one name twice
+    std::string twice = group_bytes({{"Map.txt", "a"}, {"other", "b"}, {"MAP.TXT", "c"}});
+    for (const std::string &bytes : {truncated, bad_name, bad_magic, huge, std::string("QG"), twice}) {
         write_file("bad.grp", bytes);
         EXPECT_EQ(eng_group_open("bad.grp"), -1);
     }

@@ -85,6 +85,16 @@ TEST_F(Music, SongIsCopiedAndPlayed)
     EXPECT_EQ(mci_state(), 0);
 }
 
+TEST_F(Music, EmptySongIsWrittenAndPlayed)
+{
+    { std::ofstream f("empty.mid", std::ios::binary); }
+    { std::ofstream f("VH3DMUS.MID", std::ios::binary); f << "old song"; }
+    EXPECT_EQ(music_play_midi("empty.mid", 0), 1);
+    EXPECT_EQ(read_file("VH3DMUS.MID"), "");
+    EXPECT_EQ(commands, (std::vector<std::string>{"OPEN VH3DMUS.MID TYPE SEQUENCER ALIAS MUSIC",
+                                                  "PLAY MUSIC FROM 0"}));
+}
+
 TEST_F(Music, StopWithNothingPlaying)
 {
     EXPECT_EQ(music_stop_midi(), 1);

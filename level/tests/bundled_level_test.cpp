@@ -37,6 +37,40 @@ void expect_standing_on_the_start_spot()
     EXPECT_EQ(p.sector, body.sector);
     EXPECT_TRUE(p.game_mode & MODE_IN_GAME);
     EXPECT_EQ(level_entered_mark, current_level + 1);
+
+    // the first frame is drawn from the start spot: nothing interpolates from
+    // where the player or the actors were before the entry
+    EXPECT_EQ(p.prev_x, p.x);
+    EXPECT_EQ(p.prev_y, p.y);
+    EXPECT_EQ(p.prev_z, p.z);
+    EXPECT_EQ(p.angle, start_spots.spot[0].angle);
+    EXPECT_EQ(p.prev_angle, p.angle);
+    EXPECT_EQ(p.prev_horizon, p.horizon);
+    // the opening look round turns the head a quarter, alternating by level
+    EXPECT_EQ(p.head_turn, current_level % 2 == 0 ? 512 : -512);
+    for (int16_t i = 0; i < ENG_MAX_SPRITES; i++) {
+        if (sprites[i].status == ENG_FREE_LIST)
+            continue;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(actors[i].prev_x, sprites[i].x);
+        EXPECT_EQ(actors[i].prev_y, sprites[i].y);
+    }
+}
+
+// leaves the player's and the actors' saved positions where an earlier
+// level would have left them
+void stir_saved_positions()
+{
+    PlayerState &p = players[0];
+    p.prev_x += 3000;
+    p.prev_y -= 1700;
+    p.prev_z += 900;
+    p.prev_angle = int16_t((p.angle + 700) & 2047);
+    p.prev_horizon = 37;
+    for (ActorExtraRecord &a : actors) {
+        a.prev_x += 513;
+        a.prev_y -= 257;
+    }
 }
 
 // One test: the start-up runs once per process.
@@ -65,6 +99,7 @@ TEST(BundledLevelTest, TheWarpEntersTheFirstLevel)
     EXPECT_EQ(water_palette[765], 0);
 
     int32_t start_x = players[0].x;
+    stir_saved_positions();
     players[0].game_mode = MODE_RESTART_LEVEL;
     level_load_and_start(players[0].game_mode);
     expect_standing_on_the_start_spot();
@@ -73,6 +108,7 @@ TEST(BundledLevelTest, TheWarpEntersTheFirstLevel)
 
     if (level_file_names[1][0] != '\0') {
         current_level = 1;
+        stir_saved_positions();
         players[0].game_mode = MODE_LEVEL_FINISHED;
         level_load_and_start(players[0].game_mode);
         expect_standing_on_the_start_spot();

@@ -103,19 +103,19 @@ TEST_F(HitSpriteTest, ActorsCollectPendingHits)
 {
     int16_t i = make_actor(TEST_TILE, STAT_ACTIVE);
     hitfx_sprite(i, shot);
-    EXPECT_EQ(actors[i].hit_damage, 10);   // a first hit counts in full
+    EXPECT_EQ(actors[i].hit_damage, 9);   // a first hit adds to the -1 of none pending
     EXPECT_EQ(actors[i].hit_tile, 2595);
     EXPECT_EQ(actors[i].hit_angle, 300);
     EXPECT_EQ(actors[i].hit_owner, body);
     hitfx_sprite(i, shot);
-    EXPECT_EQ(actors[i].hit_damage, 20);
+    EXPECT_EQ(actors[i].hit_damage, 19);
 
     // its own shot passes, projectiles and plain wall decals ignore hits
     int16_t own = make_actor(2595, STAT_PROJECTILE);
     sprites[own].parent_sprite = i;
     sprites[own].strength = 5;
     hitfx_sprite(i, own);
-    EXPECT_EQ(actors[i].hit_damage, 20);
+    EXPECT_EQ(actors[i].hit_damage, 19);
     hitfx_sprite(own, shot);
     EXPECT_EQ(actors[own].hit_damage, -1);
     int16_t decal = make_actor(TEST_TILE, STAT_STATIC);
@@ -129,7 +129,7 @@ TEST_F(HitSpriteTest, ActorsCollectPendingHits)
     sprites[part].parent_sprite = owner;
     hitfx_sprite(part, shot);
     EXPECT_EQ(actors[part].hit_damage, -1);
-    EXPECT_EQ(actors[owner].hit_damage, 10);
+    EXPECT_EQ(actors[owner].hit_damage, 9);
 }
 
 TEST_F(HitSpriteTest, SleepingEnemyWakesAndIsPushedBack)
@@ -141,7 +141,7 @@ TEST_F(HitSpriteTest, SleepingEnemyWakesAndIsPushedBack)
     EXPECT_EQ(actors[e].sleep_ticks, 1536);
     EXPECT_EQ(sprites[e].angle, (300 + 1024) & 2047);
     EXPECT_EQ(sprites[e].vel_x, -40);
-    EXPECT_EQ(actors[e].hit_damage, 10);
+    EXPECT_EQ(actors[e].hit_damage, 9);
 }
 
 TEST_F(HitSpriteTest, PlayersShotHurtsTheEnemyThroughItsScript)
@@ -160,9 +160,9 @@ TEST_F(HitSpriteTest, PlayersShotHurtsTheEnemyThroughItsScript)
     eng_free_sprite(shot);
     game_shoot(body, 2595);
     EXPECT_EQ(actors[e].hit_tile, 2595);
-    EXPECT_EQ(actors[e].hit_damage, 9);
+    EXPECT_EQ(actors[e].hit_damage, 8);
     run(e);
-    EXPECT_EQ(sprites[e].strength, 21);
+    EXPECT_EQ(sprites[e].strength, 22);
     EXPECT_EQ(actors[e].hit_damage, -1);
 }
 

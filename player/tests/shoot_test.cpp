@@ -50,9 +50,20 @@ TEST_F(ShootTest, AutoAimChoosesByConeDistanceListAndSight)
     // an enemy in the closed room beside is out of sight
     eng_init_sprite_lists();
     body = add_player(0, 0, 0, 0, 0);
-    players[0].angle = int16_t(eng_angle_of(6000, 10000));
+    sprites[body].angle = players[0].angle = int16_t(eng_angle_of(6000, 10000));
     add_enemy(1, 6000, 10000);
     EXPECT_EQ(game_find_aim_target(body, 48), -1);
+
+    // the cone follows the body sprite, which takes the view's turn only later
+    // in the tick: a player who has just turned still aims where the body faces
+    eng_init_sprite_lists();
+    body = add_player(0, 0, 0, 0, 0);
+    int16_t ahead = add_enemy(0, 2000, 150);
+    int16_t turned_to = add_enemy(0, 300, 2000);
+    players[0].angle = int16_t(eng_angle_of(300, 2000));
+    EXPECT_EQ(game_find_aim_target(body, 48), ahead);
+    sprites[body].angle = players[0].angle;
+    EXPECT_EQ(game_find_aim_target(body, 48), turned_to);
 }
 
 TEST_F(ShootTest, AutoAimPrefersPlayersAndSkipsTeamMatesInCoop)

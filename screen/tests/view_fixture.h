@@ -22,6 +22,7 @@ struct SceneCall {
 };
 
 inline std::vector<SceneCall> scene_calls;
+inline std::vector<std::string> scene_texts;   // of the print_text calls, in order
 
 inline void scene_record(const char *what, std::vector<int32_t> args)
 {
@@ -69,6 +70,14 @@ inline const SceneEngine scene_engine_recorder = {
         scene_record("set_window", {x1, y1, x2, y2});
     },
     [] { scene_record("clear_permanent_tiles", {}); },
+    [](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour) {
+        scene_record("draw_line_screen", {x1, y1, x2, y2, colour});
+    },
+    [](int32_t x, int32_t y, int32_t colour, int32_t background, const char *text,
+       int32_t font) {
+        scene_record("print_text", {x, y, colour, background, font});
+        scene_texts.push_back(text);
+    },
 };
 
 // One player standing in a box room (ceiling -8192, floor 0) with the view

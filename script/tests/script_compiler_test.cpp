@@ -109,19 +109,20 @@ const std::vector<MessageCase> message_cases = {
     {"action A 1\naction A 2\n", "  * WARNING.(L2) Duplicate action 'A' ignored.\n", 0, 1},
     {"ai A 1\nai A 2\n", "  * WARNING.(L2) Duplicate ai 'A' ignored.\n", 0, 1},
     {"move A 1\nmove A 2\n", "  * WARNING.(L2) Duplicate move 'A' ignored.\n", 0, 1},
-    // limits of our own, in the same style
-    {"actor 9216\nenda\n", "  * ERROR!(L1) Tile number exceeds limit of 9216.\n", 1, 0},
-    {"useractor 1 -1\nenda\n", "  * ERROR!(L1) Tile number exceeds limit of 9216.\n", 1, 0},
-    {"definelevelname 4 0 A.MAP 01:00 01:00 X\n", "  * ERROR!(L1) Volume number exceeds limit of 4.\n", 1, 0},
-    {"definelevelname 0 11 A.MAP 01:00 01:00 X\n", "  * ERROR!(L1) Level number exceeds limit of 11.\n", 1, 0},
-    {"definevolumename -1 X\n", "  * ERROR!(L1) Volume number exceeds limit of 4.\n", 1, 0},
-    {"defineskillname 5 X\n", "  * ERROR!(L1) Skill number exceeds limit of 5.\n", 1, 0},
+    // limits of our own, in the same style: an index or name out of range is
+    // not written, but the script still compiles
+    {"actor 9216\nenda\n", "  * WARNING.(L1) Tile number exceeds limit of 9216.\n", 0, 1},
+    {"useractor 1 -1\nenda\n", "  * WARNING.(L1) Tile number exceeds limit of 9216.\n", 0, 1},
+    {"definelevelname 4 0 A.MAP 01:00 01:00 X\n", "  * WARNING.(L1) Volume number exceeds limit of 4.\n", 0, 1},
+    {"definelevelname 0 11 A.MAP 01:00 01:00 X\n", "  * WARNING.(L1) Level number exceeds limit of 11.\n", 0, 1},
+    {"definevolumename -1 X\n", "  * WARNING.(L1) Volume number exceeds limit of 4.\n", 0, 1},
+    {"defineskillname 5 X\n", "  * WARNING.(L1) Skill number exceeds limit of 5.\n", 0, 1},
     {"definequote -1 X\n", "  * ERROR!(L1) Quote amount exceeds limit of 192 characters.\n", 1, 0},
     {"definesound -1 A.WAV 0 0 0 0 0\n", "  * ERROR!(L1) Exceeded sound limit of 450.\n", 1, 0},
-    {"music 5 A\n", "  * ERROR!(L1) Volume number exceeds limit of 4.\n", 1, 0},
-    {"music 1 ABCDEFGHIJKLM.MID\n", "  * ERROR!(L1) Music name exceeds character size limit of 12.\n", 1, 0},
+    {"music 5 A\n", "  * WARNING.(L1) Volume number exceeds limit of 4.\n", 0, 1},
+    {"music 1 ABCDEFGHIJKLM.MID\n", "  * WARNING.(L1) Music name exceeds character size limit of 12.\n", 0, 1},
     {"define " + std::string(64, 'A') + " 1\n",
-     "  * ERROR!(L1) Label name exceeds character size limit of 63.\n", 1, 0},
+     "  * WARNING.(L1) Label name exceeds character size limit of 63.\n", 0, 1},
 };
 
 TEST_F(ScriptCompiler, EachMessageAppearsWithItsTextAndLine)

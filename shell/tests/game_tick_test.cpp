@@ -1,5 +1,6 @@
 #include "shell_fixture.h"
 #include "script/script.h"
+#include <cstdio>
 
 namespace {
 
@@ -153,6 +154,7 @@ TEST_F(GameTickTest, ASaveRequestIsCarriedOutAtTheNextTick)
     EXPECT_EQ(save_request_player, 0);
     EXPECT_STREQ(quote_table[122], "MULTIPLAYER GAME SAVED");
     quote_table[122][0] = '\0';
+    std::remove("game3.sav");
 }
 
 TEST_F(GameTickTest, AFailedLoadRequestLetsTheTickRun)
@@ -244,6 +246,9 @@ namespace {
 TEST_F(ShellTest, StateHashFollowsTheSimulationNotTheClocks)
 {
     random_seed = 99;
+    sprites[7].status = 1;              // an actor in use; free slots do not count
+    sprites[7].sector = 0;
+    sprites[8].status = sprites[8].sector = ENG_FREE_LIST;
     uint64_t start = game_state_hash();
     EXPECT_EQ(game_state_hash(), start);
     game_clock.store(500);
@@ -273,6 +278,9 @@ TEST_F(ShellTest, StateHashFollowsTheSimulationNotTheClocks)
     actors[7].t[2] = 1;
     EXPECT_NE(game_state_hash(), after);
     actors[7].t[2] = 0;
+    actors[8].t[2] = 1;
+    EXPECT_EQ(game_state_hash(), after);
+    actors[8].t[2] = 0;
 }
 
 } // namespace

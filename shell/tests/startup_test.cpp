@@ -143,14 +143,29 @@ TEST(StartupTest, StartsOnTheBundledContentAndRunsTicks)
     game_title_sequence();
     trace_extra = nullptr;
     std::vector<int> sounds;
+    std::vector<int> fades;
     int frames_seen = 0;
     for (const TraceEntry &e : trace_log) {
         if (e.step == "sound_play")
             sounds.push_back(e.arg);
+        if (e.step == "title_fade")
+            fades.push_back(e.arg);
         if (e.step == "title_frame")
             frames_seen++;
     }
     EXPECT_EQ(sounds, (std::vector<int>{14, 14, 244, 14, 213}));
+    // each picture comes up from black in steps of 7 and stops at 7; the
+    // sequence ends fully lit
+    const std::vector<int> up = {63, 56, 49, 42, 35, 28, 21, 14, 7};
+    const std::vector<int> down = {0, 7, 14, 21, 28, 35, 42, 49, 56, 63};
+    std::vector<int> expect = {63, 63};             // the black start, after the film
+    expect.insert(expect.end(), down.begin(), down.end());
+    expect.push_back(63);
+    expect.insert(expect.end(), up.begin(), up.end());
+    expect.insert(expect.end(), down.begin(), down.end());
+    expect.insert(expect.end(), up.begin(), up.end());
+    expect.push_back(0);
+    EXPECT_EQ(fades, expect);
     EXPECT_GT(frames_seen, 100);
     steps = traced_steps();
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "anim_play_file"), 1);

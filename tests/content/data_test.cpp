@@ -141,6 +141,12 @@ TEST(LookupFile, LayoutAndTheGameReaderAgree) {
     EXPECT_EQ(lookup.size(), 3841u);
 }
 
+std::vector<uint8_t> bytes_of_palette(const CntPalette &palette) {
+    std::vector<uint8_t> bytes;
+    pal_serialise_palette(palette, &bytes);
+    return bytes;
+}
+
 TEST(PaletteFiles, LoadThroughTheEngineWithSaneTables) {
     ScratchDir dir;
     eng_init();
@@ -155,6 +161,19 @@ TEST(PaletteFiles, LoadThroughTheEngineWithSaneTables) {
     put_file("tables.dat", bytes);
     ASSERT_EQ(eng_load_palette("palette.dat"), 0);
     ASSERT_EQ(eng_load_tables("tables.dat"), 0);
+    // the tools and the engine agree: a colour value above 63 is refused by both
+    uint8_t rgb[768];
+    std::string error;
+    EXPECT_TRUE(pal_parse_palette("palette.dat", bytes_of_palette(palette), rgb, &error)) << error;
+    for (int32_t value : {63, 64}) {
+        std::vector<uint8_t> damaged = bytes_of_palette(palette);
+        damaged[8 + 3 * 77 + 1] = uint8_t(value);
+        put_file("damaged.dat", damaged);
+        bool tool_ok = pal_parse_palette("damaged.dat", damaged, rgb, &error);
+        EXPECT_EQ(tool_ok, value <= 63) << value;
+        EXPECT_EQ(eng_load_palette("damaged.dat") == 0, value <= 63) << value;
+    }
+    ASSERT_EQ(eng_load_palette("palette.dat"), 0);
     EXPECT_EQ(sine_table[512], 16384);
     EXPECT_EQ(sine_table[1536], -16384);
     EXPECT_EQ(atan_table[2048], 256);
@@ -400,13 +419,16 @@ TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
     const std::vector<std::pair<int32_t, int32_t>> markers = {{0, 10}, {3590, 3590}};
     // words that a real sign, screen or page carries
     const std::vector<std::pair<int32_t, int32_t>> signs = {
-        {2445, 2445}, {3280, 3280}, {2492, 2492}, {2497, 2498}, {2502, 2502}, {2458, 2458}, {2482, 2482}};
+        {2445, 2445}, {3280, 3280}, {2492, 2492}, {2497, 2499}, {2502, 2506}, {2458, 2458}, {2482, 2482},
+        {3292, 3293}, {3303, 3307}, {3309, 3310}, {11, 12}};
     // still a labelled stand-in: monsters without a script of their own, pieces
-    // and props the game spawns, none of them met in the bundled levels
+    // and props the game spawns, the films' actors
     const std::vector<std::pair<int32_t, int32_t>> to_draw = {
-        {502, 502},   {546, 549},   {661, 661},   {675, 675},   {1155, 1156}, {1267, 1267},
-        {1528, 1550}, {1715, 1776}, {1880, 2045}, {2120, 2265}, {2360, 2420}, {2513, 2520},
-        {2582, 2604}, {2612, 2612}, {2630, 2760}, {4359, 4502}, {4740, 4741}};
+        {502, 502},   {546, 549},   {563, 566},   {578, 579},   {661, 661},   {675, 675},
+        {916, 940},   {1079, 1096}, {1155, 1156}, {1222, 1249}, {1267, 1267}, {1528, 1550},
+        {1650, 1650}, {1715, 1776}, {1880, 2045}, {2120, 2265}, {2360, 2420}, {2513, 2520},
+        {2582, 2604}, {2612, 2612}, {2630, 2760}, {3241, 3268}, {3301, 3302}, {3308, 3308},
+        {3311, 3311}, {4359, 4502}, {4525, 4529}, {4580, 4582}, {4610, 4610}, {4740, 4741}};
     for (const auto &[tile, line_first] : labelled)
         EXPECT_TRUE(in_ranges(markers, tile) || in_ranges(signs, tile) || in_ranges(to_draw, tile))
             << "tile " << tile << " (line of tile " << line_first << ") is a word on a box";

@@ -235,6 +235,42 @@ TEST(MapLoaderRules, DamagedMapsAreRefusedByTheCheckAndTheEngineAlike) {
         EXPECT_FALSE(map_check(map, &error)) << c.why;
         EXPECT_FALSE(engine_load(map)) << c.why;
     }
+
+    // the map's range for points and heights: the limit itself passes, one
+    // beyond it is refused by both
+    int32_t lone = -1;              // a wall whose point no portal shares
+    for (int32_t i = 0; i < int32_t(good.walls.size()) && lone < 0; i++) {
+        bool shared = good.walls[i].other_wall >= 0;
+        for (const WallRecord &w : good.walls)
+            shared |= w.next_point == i && w.other_wall >= 0;
+        if (!shared) lone = i;
+    }
+    ASSERT_GE(lone, 0);
+    struct RangeCase {
+        const char *why;
+        int32_t limit;
+        void (*set)(CntMap &, int32_t lone, int32_t value);
+    } ranges[] = {
+        {"wall x", ENG_MAP_COORD_LIMIT, [](CntMap &m, int32_t w, int32_t v) { m.walls[w].x = v; }},
+        {"wall y", -ENG_MAP_COORD_LIMIT, [](CntMap &m, int32_t w, int32_t v) { m.walls[w].y = v; }},
+        {"sprite x", -ENG_MAP_COORD_LIMIT, [](CntMap &m, int32_t, int32_t v) { m.sprites[0].x = v; }},
+        {"sprite z", ENG_MAP_HEIGHT_LIMIT, [](CntMap &m, int32_t, int32_t v) { m.sprites[0].z = v; }},
+        {"floor", ENG_MAP_HEIGHT_LIMIT, [](CntMap &m, int32_t, int32_t v) { m.sectors[1].floor_z = v; }},
+        {"ceiling", -ENG_MAP_HEIGHT_LIMIT, [](CntMap &m, int32_t, int32_t v) { m.sectors[0].ceiling_z = v; }},
+        {"start y", ENG_MAP_COORD_LIMIT, [](CntMap &m, int32_t, int32_t v) { m.start_y = v; }},
+        {"start z", -ENG_MAP_HEIGHT_LIMIT, [](CntMap &m, int32_t, int32_t v) { m.start_z = v; }},
+    };
+    for (const RangeCase &c : ranges) {
+        for (int32_t beyond : {0, 1}) {
+            SCOPED_TRACE(std::string(c.why) + (beyond ? " beyond" : " at") + " the limit");
+            CntMap map = good;
+            c.set(map, lone, c.limit + (c.limit > 0 ? beyond : -beyond));
+            std::string error;
+            EXPECT_EQ(map_check(map, &error), !beyond) << error;
+            EXPECT_EQ(engine_load(map), !beyond);
+        }
+    }
+
     // a file cut short or too long
     std::vector<uint8_t> bytes;
     map_serialise(good, &bytes);
@@ -246,6 +282,26 @@ TEST(MapLoaderRules, DamagedMapsAreRefusedByTheCheckAndTheEngineAlike) {
     bytes.push_back(0);
     bytes.push_back(0);
     EXPECT_FALSE(map_parse("x", bytes, &back, &error));
+}
+
+// mapdump reads any map file, also one outside the engine's range: describing
+// and drawing it must not overflow (the sanitizer build stops on any wrap)
+TEST(MapDump, ExtremeHeightsAndPointsAreDescribedAndDrawn) {
+    CntMap map = compile(RAMP_ROOMS);
+    map.sectors[0].floor_z = INT32_MIN;
+    map.sectors[2].floor_z = INT32_MAX;
+    map.sectors[1].floor_flags |= SURF_SLOPED;
+    map.sectors[1].floor_slope = 32767;
+    for (WallRecord &w : map.walls)
+        if (w.x == 2560) w.x = INT32_MAX - 7;
+    std::string text = map_describe(map);
+    EXPECT_NE(text.find("floor 134217728"), std::string::npos);
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    map_draw(map, 64, &width, &height, &rgb);
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(rgb.size(), size_t(width) * height * 3);
+    EXPECT_EQ(map_floor_z_at(map, 1, INT32_MIN, INT32_MAX), INT32_MIN);   // far down the slope, held at the end
 }
 
 // the last level's exit room holds the marker that ends the episode
@@ -287,6 +343,20 @@ TEST(BundledMaps, EveryLevelLeadsOnAndTheLastOneEndsTheEpisode) {
     size_t actor = script.find("actor EPISODEEND");
     ASSERT_NE(actor, std::string::npos);
     EXPECT_LT(script.find("endofgame", actor), script.find("enda", actor));
+    // the text shown when the game ends names every level of the episode
+    std::vector<uint8_t> end = get_file(source_dir() + "/content/endscreen.txt");
+    std::string end_text(end.begin(), end.end());
+    std::vector<CntLine> lines;
+    ASSERT_TRUE(cnt_split_text("GAME.CON", script, &lines, &error)) << error;
+    int32_t named = 0;
+    for (const CntLine &l : lines) {
+        if (l.words[0] != "definelevelname" || l.words.size() < 7) continue;
+        std::string title;
+        for (size_t k = 6; k < l.words.size(); k++) title += (k > 6 ? " " : "") + l.words[k];
+        EXPECT_NE(end_text.find(title), std::string::npos) << title;
+        named++;
+    }
+    EXPECT_EQ(named, int32_t(names.levels.size()));
 }
 
 TEST(BundledMaps, LoadWithPairedPortalsAndDescribeBackToTheSameMap) {

@@ -1,0 +1,95 @@
+// The bundled third level in the running game: its effectors are set up at
+// entry, move under the tick driver, and a fixed-seed run repeats exactly.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <unistd.h>
+#include <vector>
+
+#include "actors/actors.h"
+#include "level/level.h"
+#include "player/player.h"
+#include "screen/screen.h"
+#include "script/script.h"
+#include "shell/shell.h"
+#include "tests/bundled_game.h"
+
+namespace {
+
+std::filesystem::path content_dir()
+{
+    if (const char *dir = std::getenv("QUORIN_CONTENT_DIR"))
+        return dir;
+    return std::filesystem::current_path() / "data";
+}
+
+PlayerState players_at_start[MAX_PLAYERS];
+
+// the first effector of the type, in a sector of the given type unless it is -1
+int16_t first_effector(int16_t type, int16_t sector_type = -1)
+{
+    for (int16_t i = status_links.head[STAT_EFFECTOR]; i >= 0; i = status_links.next[i])
+        if (sprites[i].lotag == type && (sector_type < 0 || sectors[sprites[i].sector].lotag == sector_type))
+            return i;
+    return -1;
+}
+
+// the level entered afresh with the clocks and the seed fixed; the ferry is called
+std::vector<uint64_t> run_level(uint32_t seed, int ticks)
+{
+    std::memset(actors, 0, sizeof(actors));
+    players[0].game_mode = MODE_RESTART_LEVEL;
+    level_load_and_start(players[0].game_mode);
+    std::memcpy(players, players_at_start, sizeof(players));
+    ticks_executed = tick_clock = 0;
+    tick_counter = 0;
+    std::memset(tick_input_queue, 0, sizeof(tick_input_queue));
+    std::memset(tick_inputs, 0, sizeof(tick_inputs));
+    random_seed = seed;
+    actors[first_effector(30)].t[4] = 1;
+    std::vector<uint64_t> hashes;
+    for (int tick = 0; tick < ticks; tick++) {
+        game_tick();
+        hashes.push_back(game_state_hash());
+    }
+    return hashes;
+}
+
+// One test: the start-up runs once per process.
+TEST(EffectorBundledTest, TheThirdLevelsEffectorsMoveAndRepeat)
+{
+    std::filesystem::path dir = content_dir();
+    if (!std::filesystem::exists(dir / "vask3d.grp"))
+        GTEST_SKIP() << "no built content";
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    ASSERT_TRUE(test_start_first_level(true));
+    ASSERT_NE(level_file_names[2][0], '\0');
+    current_level = 2;
+    players[0].game_mode = MODE_LEVEL_FINISHED;
+    level_load_and_start(players[0].game_mode);
+    std::memcpy(players_at_start, players, sizeof(players));
+
+    std::map<int16_t, int> types;
+    for (int16_t i = status_links.head[STAT_EFFECTOR]; i >= 0; i = status_links.next[i])
+        types[sprites[i].lotag]++;
+    const std::map<int16_t, int> expected = {{0, 2}, {1, 2}, {5, 1}, {6, 1}, {14, 1},
+                                             {21, 1}, {25, 1}, {29, 1}, {30, 1}, {35, 1}};
+    EXPECT_EQ(types, expected);
+    EXPECT_GT(interp_list.count, 40);
+
+    const int16_t platform = first_effector(0, 0), leader = first_effector(6), ferry = first_effector(30);
+    const int32_t leader_x = sprites[leader].x, ferry_x = sprites[ferry].x;
+    std::vector<uint64_t> first = run_level(99, 240);
+    EXPECT_NE(actors[platform].t[2], 0);
+    EXPECT_NE(sprites[leader].x, leader_x);
+    EXPECT_GT(sprites[ferry].x, ferry_x + 1000);
+
+    std::vector<uint64_t> second = run_level(99, 240);
+    ASSERT_EQ(second.size(), first.size());
+    for (size_t k = 0; k < first.size(); k++)
+        ASSERT_EQ(second[k], first[k]) << "the runs part at tick " << k + 1;
+}
+
+} // namespace
