@@ -422,13 +422,12 @@ TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
         {2445, 2445}, {3280, 3280}, {2492, 2492}, {2497, 2499}, {2502, 2506}, {2458, 2458}, {2482, 2482},
         {3292, 3293}, {3303, 3307}, {3309, 3310}, {11, 12}};
     // still a labelled stand-in: monsters without a script of their own, pieces
-    // and props the game spawns, the films' actors
+    // and props the game spawns, the films' actors; none is met in the levels
     const std::vector<std::pair<int32_t, int32_t>> to_draw = {
-        {502, 502},   {546, 549},   {563, 566},   {578, 579},   {661, 661},   {675, 675},
-        {916, 940},   {1079, 1096}, {1155, 1156}, {1222, 1249}, {1267, 1267}, {1528, 1550},
-        {1650, 1650}, {1715, 1776}, {1880, 2045}, {2120, 2265}, {2360, 2420}, {2513, 2520},
-        {2582, 2604}, {2612, 2612}, {2630, 2760}, {3241, 3268}, {3301, 3302}, {3308, 3308},
-        {3311, 3311}, {4359, 4502}, {4525, 4529}, {4580, 4582}, {4610, 4610}, {4740, 4741}};
+        {502, 502},   {661, 661},   {675, 675},   {1155, 1156}, {1267, 1267}, {1528, 1550},
+        {1725, 1776}, {1880, 2045}, {2120, 2265}, {2360, 2420}, {2513, 2520}, {2582, 2604},
+        {2612, 2612}, {2630, 2760}, {3241, 3268}, {3301, 3302}, {3308, 3308}, {3311, 3311},
+        {4359, 4502}, {4740, 4741}};
     for (const auto &[tile, line_first] : labelled)
         EXPECT_TRUE(in_ranges(markers, tile) || in_ranges(signs, tile) || in_ranges(to_draw, tile))
             << "tile " << tile << " (line of tile " << line_first << ") is a word on a box";
@@ -440,9 +439,14 @@ TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
     for (int32_t t = 1680; t <= 1714; t++) met.insert(t);
     for (int32_t t = 3600; t <= 3609; t++) met.insert(t);
     for (int32_t t = 3640; t <= 3649; t++) met.insert(t);
-    for (const char *name : {"E1L1", "E1L2"}) {
+    std::vector<uint8_t> script = get_file(source_dir() + "/content/con/GAME.CON");
+    CntScriptNames names;
+    std::string error;
+    ASSERT_TRUE(snd_scan_script("GAME.CON", std::string(script.begin(), script.end()), &names, &error)) << error;
+    ASSERT_FALSE(names.levels.empty());
+    for (const std::string &level : names.levels) {
+        std::string name = level.substr(0, level.find('.'));
         CntMap map;
-        std::string error;
         ASSERT_TRUE(map_compile_file(source_dir() + "/content/maps/" + name + ".txt", &map, &error)) << error;
         for (const SectorRecord &s : map.sectors) {
             met.insert(s.floor_tile);
