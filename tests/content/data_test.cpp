@@ -424,10 +424,9 @@ TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
     // still a labelled stand-in: monsters without a script of their own, pieces
     // and props the game spawns, the films' actors; none is met in the levels
     const std::vector<std::pair<int32_t, int32_t>> to_draw = {
-        {502, 502},   {661, 661},   {675, 675},   {1155, 1156}, {1267, 1267}, {1528, 1550},
-        {1725, 1776}, {1880, 2045}, {2120, 2265}, {2360, 2420}, {2513, 2520}, {2582, 2604},
-        {2612, 2612}, {2630, 2760}, {3241, 3268}, {3301, 3302}, {3308, 3308}, {3311, 3311},
-        {4359, 4502}, {4740, 4741}};
+        {502, 502},   {675, 675},   {1155, 1156}, {1267, 1267}, {1550, 1550}, {1725, 1744},
+        {1880, 2045}, {2120, 2165}, {2360, 2360}, {2420, 2420}, {2513, 2520}, {2582, 2604},
+        {2612, 2612}, {2630, 2760}, {4359, 4502}, {4740, 4741}};
     for (const auto &[tile, line_first] : labelled)
         EXPECT_TRUE(in_ranges(markers, tile) || in_ranges(signs, tile) || in_ranges(to_draw, tile))
             << "tile " << tile << " (line of tile " << line_first << ") is a word on a box";
