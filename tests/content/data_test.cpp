@@ -421,12 +421,10 @@ TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
     const std::vector<std::pair<int32_t, int32_t>> signs = {
         {2445, 2445}, {3280, 3280}, {2492, 2492}, {2497, 2499}, {2502, 2506}, {2458, 2458}, {2482, 2482},
         {3292, 3293}, {3303, 3307}, {3309, 3310}, {11, 12}};
-    // still a labelled stand-in: monsters without a script of their own, pieces
-    // and props the game spawns, the films' actors; none is met in the levels
+    // still a labelled stand-in: props and pieces the game spawns that none of
+    // the levels has, and pictures no code or script draws
     const std::vector<std::pair<int32_t, int32_t>> to_draw = {
-        {502, 502},   {675, 675},   {1155, 1156}, {1267, 1267}, {1550, 1550}, {1725, 1744},
-        {1880, 2045}, {2120, 2165}, {2360, 2360}, {2420, 2420}, {2513, 2520}, {2582, 2604},
-        {2612, 2612}, {2630, 2760}, {4359, 4502}, {4740, 4741}};
+        {502, 502}, {1155, 1156}, {2513, 2520}, {2582, 2604}, {2612, 2612}, {4359, 4502}};
     for (const auto &[tile, line_first] : labelled)
         EXPECT_TRUE(in_ranges(markers, tile) || in_ranges(signs, tile) || in_ranges(to_draw, tile))
             << "tile " << tile << " (line of tile " << line_first << ") is a word on a box";
