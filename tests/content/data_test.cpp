@@ -411,9 +411,14 @@ bool in_ranges(const std::vector<std::pair<int32_t, int32_t>> &ranges, int32_t t
 
 }  // namespace
 
-TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
+TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndWhatTheLevelsShowIsDrawn) {
     ScratchDir dir;
     eng_init();
+    BundledSources src;
+    CntArt art;
+    std::string error;
+    ASSERT_TRUE(art_build(source_dir() + "/content/art/manifest.txt", src.palette.rgb, src.big, src.small, &art, &error))
+        << error;
     std::map<int32_t, int32_t> labelled = labelled_tiles(source_dir() + "/content/art/manifest.txt");
     // never drawn in play: the missing picture and the editor's markers
     const std::vector<std::pair<int32_t, int32_t>> markers = {{0, 10}, {3590, 3590}};
@@ -421,24 +426,18 @@ TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
     const std::vector<std::pair<int32_t, int32_t>> signs = {
         {2445, 2445}, {3280, 3280}, {2492, 2492}, {2497, 2499}, {2502, 2506}, {2458, 2458}, {2482, 2482},
         {3292, 3293}, {3303, 3307}, {3309, 3310}, {11, 12}};
-    // still a labelled stand-in: props and pieces the game spawns that none of
-    // the levels has, and pictures no code or script draws
-    const std::vector<std::pair<int32_t, int32_t>> to_draw = {
-        {502, 502}, {1155, 1156}, {2513, 2520}, {2582, 2604}, {2612, 2612}, {4359, 4502}};
     for (const auto &[tile, line_first] : labelled)
-        EXPECT_TRUE(in_ranges(markers, tile) || in_ranges(signs, tile) || in_ranges(to_draw, tile))
+        EXPECT_TRUE(in_ranges(markers, tile) || in_ranges(signs, tile))
             << "tile " << tile << " (line of tile " << line_first << ") is a word on a box";
 
-    // what the bundled levels show: their surfaces and placed sprites, the
-    // pictures of the monsters there, the pistol in hand and the status bar
+    // what the bundled levels show: their surfaces and placed sprites, every
+    // frame and view of the script's monsters, the pistol and the status bar
     std::set<int32_t> met = {30, 31, 33, 2462, 2460, 2461, 2463, 2467, 2468, 2469, 2470, 2471, 2523};
-    for (int32_t t = 2524; t <= 2532; t++) met.insert(t);
-    for (int32_t t = 1680; t <= 1714; t++) met.insert(t);
-    for (int32_t t = 3600; t <= 3609; t++) met.insert(t);
-    for (int32_t t = 3640; t <= 3649; t++) met.insert(t);
+    for (auto [first, last] : std::vector<std::pair<int32_t, int32_t>>{
+             {2524, 2532}, {1680, 1724}, {1820, 1834}, {3600, 3609}, {3640, 3649}, {1405, 1409}})
+        for (int32_t t = first; t <= last; t++) met.insert(t);
     std::vector<uint8_t> script = get_file(source_dir() + "/content/con/GAME.CON");
     CntScriptNames names;
-    std::string error;
     ASSERT_TRUE(snd_scan_script("GAME.CON", std::string(script.begin(), script.end()), &names, &error)) << error;
     ASSERT_FALSE(names.levels.empty());
     for (const std::string &level : names.levels) {
@@ -453,9 +452,11 @@ TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
         for (const SpriteRecord &p : map.sprites)
             if (!(p.cstat & 0x8000)) met.insert(p.tile);
     }
-    for (int32_t t : met)
+    for (int32_t t : met) {
+        EXPECT_TRUE(art.defined[t] && art.tiles[t].size_x > 0) << "tile " << t << " is met in play but not drawn";
         EXPECT_TRUE(!labelled.count(t) || in_ranges(signs, t) || in_ranges(markers, t))
             << "tile " << t << " is met in play as a word on a box";
+    }
 }
 
 TEST(TileArt, TheSameSourcesGiveTheSameBytes) {
