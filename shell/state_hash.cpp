@@ -82,14 +82,6 @@ uint64_t game_state_hash()
     for (const Block &b : blocks)
         hash = fnv1a(hash, b.data, b.size);
 
-    // The sprites, without the picture offset that the view sets on a
-    // player's body as often as it draws (only drawing reads it).
-    for (int i = 0; i < ENG_MAX_SPRITES; i++) {
-        SpriteRecord record = sprites[i];
-        record.offset_y = 0;
-        hash = fnv1a(hash, &record, sizeof(record));
-    }
-
     // The players of the game, with only the game-mode bits a tick sets (a
     // demo's playback runs the same world without the menu and in-game bits)
     // and without the visibility, which the view eases back after a flash as
@@ -102,13 +94,19 @@ uint64_t game_state_hash()
         hash = fnv1a(hash, &p, sizeof(p));
         hash = fnv1a(hash, &record, sizeof(record));
     }
-    // The actors, without the picture the view last drew for each, which it
-    // writes as often as it draws and no tick reads.
+    // Two fields are the view's: the sprite pass writes each drawn actor's
+    // drawn_tile and the player sprites' offset_y (which some effects copy)
+    // as often as it draws, and no tick decides anything by them.
+    for (int i = 0; i < ENG_MAX_SPRITES; i++) {
+        SpriteRecord sprite = sprites[i];
+        sprite.offset_y = 0;
+        hash = fnv1a(hash, &sprite, sizeof(sprite));
+    }
     for (int i = 0; i < ENG_MAX_SPRITES; i++)
         if (sprites[i].status != ENG_FREE_LIST) {
-            ActorExtraRecord record = actors[i];
-            record.drawn_tile = 0;
-            hash = fnv1a(hash, &record, sizeof(record));
+            ActorExtraRecord actor = actors[i];
+            actor.drawn_tile = 0;
+            hash = fnv1a(hash, &actor, sizeof(actor));
         }
     // Moving values in use, their targets as places in the world block: the
     // addresses themselves differ from one program to the next, and a demo

@@ -36,7 +36,8 @@ int16_t first_effector(int16_t type, int16_t sector_type = -1)
     return -1;
 }
 
-// the level entered afresh with the clocks and the seed fixed; the ferry is called
+// the level entered afresh with the clocks and the seed fixed; the third
+// level's ferry is called
 std::vector<uint64_t> run_level(uint32_t seed, int ticks)
 {
     std::memset(actors, 0, sizeof(actors));
@@ -48,7 +49,8 @@ std::vector<uint64_t> run_level(uint32_t seed, int ticks)
     std::memset(tick_input_queue, 0, sizeof(tick_input_queue));
     std::memset(tick_inputs, 0, sizeof(tick_inputs));
     random_seed = seed;
-    actors[first_effector(30)].t[4] = 1;
+    if (first_effector(30) >= 0)
+        actors[first_effector(30)].t[4] = 1;
     std::vector<uint64_t> hashes;
     for (int tick = 0; tick < ticks; tick++) {
         game_tick();
@@ -74,9 +76,11 @@ TEST(EffectorBundledTest, TheThirdLevelsEffectorsMoveAndRepeat)
     std::map<int16_t, int> types;
     for (int16_t i = status_links.head[STAT_EFFECTOR]; i >= 0; i = status_links.next[i])
         types[sprites[i].lotag]++;
-    const std::map<int16_t, int> expected = {{0, 2}, {1, 2}, {5, 1}, {6, 1}, {14, 1},
-                                             {21, 1}, {25, 1}, {29, 1}, {30, 1}, {35, 1}};
+    const std::map<int16_t, int> expected = {
+        {0, 2},  {1, 2},  {4, 1},  {5, 1},  {6, 1},  {10, 1}, {11, 1}, {12, 1},  {14, 1},
+        {21, 1}, {24, 1}, {25, 1}, {26, 1}, {28, 1}, {29, 1}, {30, 1}, {35, 1}, {130, 1}};
     EXPECT_EQ(types, expected);
+    EXPECT_EQ(light_cyclers.count, 1);
     EXPECT_GT(interp_list.count, 40);
 
     const int16_t platform = first_effector(0, 0), leader = first_effector(6), ferry = first_effector(30);
@@ -85,6 +89,11 @@ TEST(EffectorBundledTest, TheThirdLevelsEffectorsMoveAndRepeat)
     EXPECT_NE(actors[platform].t[2], 0);
     EXPECT_NE(sprites[leader].x, leader_x);
     EXPECT_GT(sprites[ferry].x, ferry_x + 1000);
+    // the flames are spent; the moving step lifts 256 a tick and sets back every eighth
+    EXPECT_LT(first_effector(130), 0);
+    const int16_t step = first_effector(26);
+    ASSERT_GE(step, 0);
+    EXPECT_EQ(sectors[sprites[step].sector].floor_z, -256 * sprites[step].shade);
 
     std::vector<uint64_t> second = run_level(99, 240);
     ASSERT_EQ(second.size(), first.size());

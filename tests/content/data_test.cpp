@@ -267,6 +267,9 @@ TEST(TileArt, ManifestErrorsNameTheirLine) {
         {"tile 1 8x8 offset 300 0 solid 1\n", "m.txt:1:"},
         {"tile 1 8x8 image missing.ppm\n", "missing.ppm"},
         {"tile 1 auto solid 1\n", "m.txt:1:"},
+        // refused before any picture is made, not after gigabytes of them
+        {"tile 0-9215 4096x4096 solid 1\n", "m.txt:1: the art would pass 67108864 pixels"},
+        {"tile 10 4096x4096 solid 1\ntile 11-14 4096x4096 solid 1\n", "m.txt:2: the art would pass"},
     };
     for (const auto &c : cases) {
         put_file("m.txt", bytes_of(c.text));
@@ -424,8 +427,10 @@ TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndWhatTheLevelsShowIsDrawn) {
     const std::vector<std::pair<int32_t, int32_t>> markers = {{0, 10}, {3590, 3590}};
     // words that a real sign, screen or page carries
     const std::vector<std::pair<int32_t, int32_t>> signs = {
-        {2445, 2445}, {3280, 3280}, {2492, 2492}, {2497, 2499}, {2502, 2506}, {2458, 2458}, {2482, 2482},
-        {3292, 3293}, {3303, 3307}, {3309, 3310}, {11, 12}};
+        {2445, 2445}, {3280, 3280}, {2492, 2492}, {2497, 2498}, {2502, 2502}, {2458, 2458}, {2482, 2482},
+        // the menus' logo and badge, the credits pages, the episode-complete
+        // pages, the films' titles and credits, the demo camera's mark
+        {2499, 2499}, {2503, 2506}, {3292, 3293}, {3303, 3307}, {3309, 3310}, {11, 12}};
     for (const auto &[tile, line_first] : labelled)
         EXPECT_TRUE(in_ranges(markers, tile) || in_ranges(signs, tile))
             << "tile " << tile << " (line of tile " << line_first << ") is a word on a box";
@@ -434,7 +439,7 @@ TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndWhatTheLevelsShowIsDrawn) {
     // frame and view of the script's monsters, the pistol and the status bar
     std::set<int32_t> met = {30, 31, 33, 2462, 2460, 2461, 2463, 2467, 2468, 2469, 2470, 2471, 2523};
     for (auto [first, last] : std::vector<std::pair<int32_t, int32_t>>{
-             {2524, 2532}, {1680, 1724}, {1820, 1834}, {3600, 3609}, {3640, 3649}, {1405, 1409}})
+             {2524, 2532}, {1680, 1714}, {1720, 1724}, {1820, 1834}, {3600, 3609}, {3640, 3649}, {1405, 1409}})
         for (int32_t t = first; t <= last; t++) met.insert(t);
     std::vector<uint8_t> script = get_file(source_dir() + "/content/con/GAME.CON");
     CntScriptNames names;
