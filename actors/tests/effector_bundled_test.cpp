@@ -77,8 +77,9 @@ TEST(EffectorBundledTest, TheThirdLevelsEffectorsMoveAndRepeat)
     for (int16_t i = status_links.head[STAT_EFFECTOR]; i >= 0; i = status_links.next[i])
         types[sprites[i].lotag]++;
     const std::map<int16_t, int> expected = {
-        {0, 2},  {1, 2},  {4, 1},  {5, 1},  {6, 1},  {10, 1}, {11, 1}, {12, 1},  {14, 1},
-        {21, 1}, {24, 1}, {25, 1}, {26, 1}, {28, 1}, {29, 1}, {30, 1}, {35, 1}, {130, 1}};
+        {0, 2},  {1, 2},  {4, 1},  {5, 1},  {6, 1},  {10, 1}, {11, 1}, {12, 1}, {13, 1},
+        {14, 1}, {15, 1}, {19, 1}, {20, 1}, {21, 1}, {24, 1}, {25, 1}, {26, 1}, {28, 1},
+        {29, 1}, {30, 1}, {33, 1}, {35, 1}, {130, 1}};
     EXPECT_EQ(types, expected);
     EXPECT_EQ(light_cyclers.count, 1);
     EXPECT_GT(interp_list.count, 40);
@@ -99,6 +100,45 @@ TEST(EffectorBundledTest, TheThirdLevelsEffectorsMoveAndRepeat)
     ASSERT_EQ(second.size(), first.size());
     for (size_t k = 0; k < first.size(); k++)
         ASSERT_EQ(second[k], first[k]) << "the runs part at tick " << k + 1;
+
+    // the crypt's canister goes up: its roof comes down and the sealed nook opens
+    int16_t canister = -1;
+    for (int16_t i = status_links.head[STAT_STANDABLE]; i >= 0; i = status_links.next[i])
+        if (sprites[i].tile == 916)
+            canister = i;
+    ASSERT_GE(canister, 0);
+    const int16_t crypt = sprites[canister].sector;
+    const int16_t blast = first_effector(19), opening = first_effector(13);
+    ASSERT_GE(blast, 0);
+    ASSERT_GE(opening, 0);
+    const int16_t nook = sprites[opening].sector;
+    EXPECT_EQ(sectors[nook].floor_z, sectors[nook].ceiling_z);
+    actors[canister].hit_damage = 50;
+    actors[canister].hit_tile = 2605;
+    actors[canister].hit_owner = players[0].sprite;
+    for (int tick = 0; tick < 300; tick++)
+        game_tick();
+    EXPECT_EQ(sectors[crypt].ceiling_z, sectors[crypt].floor_z);
+    EXPECT_LT(first_effector(19), 0);          // its work done, the blast effector is gone
+    EXPECT_EQ(sectors[nook].ceiling_z, -768 * 16);
+    EXPECT_EQ(sectors[nook].floor_z, 0);
+
+    // used, the sliding block moves 16 a tick for 128 >> 3 ticks north, and the gate
+    // draws its face back 8 a tick until its travel of 256 would be reached
+    const int16_t slider = first_effector(15), gate = first_effector(20);
+    ASSERT_GE(slider, 0);
+    ASSERT_GE(gate, 0);
+    const WallRecord &slider_wall = walls[sectors[sprites[slider].sector].first_wall];
+    const WallRecord &gate_wall = walls[actors[gate].t[1]];
+    const int32_t slider_y = slider_wall.y, gate_x = gate_wall.x;
+    sector_actuate(sprites[slider].sector, players[0].sprite);
+    sector_actuate(sprites[gate].sector, players[0].sprite);
+    for (int tick = 0; tick < 60; tick++)
+        game_tick();
+    EXPECT_EQ(slider_wall.y, slider_y + 16 * (128 >> 3));
+    EXPECT_EQ(actors[slider].t[4], 0);
+    EXPECT_EQ(actors[gate].t[0], 0);
+    EXPECT_EQ(gate_wall.x, gate_x - 8 * 31);
 }
 
 } // namespace

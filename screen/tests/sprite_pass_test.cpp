@@ -4,14 +4,13 @@
 
 #include "actors/actors.h"
 #include "engine/tests/fixture.h"
+#include "level/level.h"
 #include "script/script.h"
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-extern int16_t camera_screen_sprite;
 
 namespace {
 

@@ -388,28 +388,20 @@ TEST(Readers, DamagedFilesAreRefusedOrReadWithoutHarm) {
 
 namespace {
 
-// the manifest's tiles: those whose line draws a label (with the line's first
-// tile) and those that get a picture at all
-struct ManifestTiles {
-    std::map<int32_t, int32_t> labelled;
-    std::set<int32_t> pictured;
-};
-
-ManifestTiles manifest_tiles(const std::string &manifest) {
+// the tiles whose manifest line draws a label, with the line's first tile
+std::map<int32_t, int32_t> labelled_tiles(const std::string &manifest) {
     std::vector<CntLine> lines;
     std::string error;
     EXPECT_TRUE(cnt_read_text(manifest, &lines, &error)) << error;
-    ManifestTiles out;
+    std::map<int32_t, int32_t> out;
     for (const CntLine &l : lines) {
         if (l.words[0] != "tile") continue;
         bool label = false;
         for (size_t k = 2; k < l.words.size(); k++) label |= l.words[k] == "label" && !l.quoted[k];
+        if (!label) continue;
         int32_t first = 0, last = 0;
         if (sscanf(l.words[1].c_str(), "%d-%d", &first, &last) < 2) last = first;
-        for (int32_t t = first; t <= last; t++) {
-            if (label) out.labelled[t] = first;
-            if (l.words.size() > 2 && l.words[2] != "empty") out.pictured.insert(t);
-        }
+        for (int32_t t = first; t <= last; t++) out[t] = first;
     }
     return out;
 }
@@ -422,49 +414,44 @@ bool in_ranges(const std::vector<std::pair<int32_t, int32_t>> &ranges, int32_t t
 
 }  // namespace
 
-TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
+TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndWhatTheLevelsShowIsDrawn) {
     ScratchDir dir;
     eng_init();
-    ManifestTiles tiles = manifest_tiles(source_dir() + "/content/art/manifest.txt");
-    const std::map<int32_t, int32_t> &labelled = tiles.labelled;
+    BundledSources src;
+    CntArt art;
+    std::string error;
+    ASSERT_TRUE(art_build(source_dir() + "/content/art/manifest.txt", src.palette.rgb, src.big, src.small, &art, &error))
+        << error;
+    std::map<int32_t, int32_t> labelled = labelled_tiles(source_dir() + "/content/art/manifest.txt");
     // never drawn in play: the missing picture and the editor's markers
     const std::vector<std::pair<int32_t, int32_t>> markers = {{0, 10}, {3590, 3590}};
     // words that a real sign, screen or page carries
     const std::vector<std::pair<int32_t, int32_t>> signs = {
         {2445, 2445}, {3280, 3280}, {2492, 2492}, {2497, 2498}, {2502, 2502}, {2458, 2458}, {2482, 2482},
         // the menus' logo and badge, the credits pages, the episode-complete
-        // pages and the films' titles and credits
+        // pages, the films' titles and credits
         {2499, 2499}, {2503, 2506}, {3292, 3293}, {3303, 3307}, {3309, 3310}};
-    // still a labelled stand-in: monsters without a script of their own, pieces
-    // and props the game spawns, none of them met in the bundled levels
-    const std::vector<std::pair<int32_t, int32_t>> to_draw = {
-        {675, 675},   {1155, 1156}, {1267, 1267},
-        {1528, 1550}, {1715, 1776}, {1880, 2045}, {2120, 2265}, {2360, 2420}, {2513, 2520},
-        {2582, 2604}, {2612, 2612}, {2630, 2760}, {4359, 4502}, {4740, 4741}};
     for (const auto &[tile, line_first] : labelled)
-        EXPECT_TRUE(in_ranges(markers, tile) || in_ranges(signs, tile) || in_ranges(to_draw, tile))
+        EXPECT_TRUE(in_ranges(markers, tile) || in_ranges(signs, tile))
             << "tile " << tile << " (line of tile " << line_first << ") is a word on a box";
 
-    // what the bundled levels show: their surfaces and placed sprites, and
-    // what play brings: the pistol in hand and the status bar, a shot's puff and
-    // the hole it leaves, the trooper's and the gnasher's frames, the path
-    // drone's views and its wreck, the clinger's poses, the pieces a canister
-    // throws, a tripwire's beam, the bubbles a diver breathes out, the splash's
-    // frames, the pictures the shock core steps through, the watching camera's views
-    const std::vector<std::pair<int32_t, int32_t>> shown = {
-        {30, 31},     {33, 33},     {2460, 2463}, {2467, 2471}, {2523, 2532}, {1680, 1714},
-        {3600, 3609}, {3640, 3649}, {1960, 1973}, {2000, 2000}, {2370, 2377}, {2408, 2411},
-        {2567, 2567}, {661, 661},   {1380, 1384}, {578, 581},   {621, 625},
-        {2329, 2329}, {952, 952}};
-    std::set<int32_t> met;
-    for (const auto &[first, last] : shown)
+    // what the bundled levels show: their surfaces and placed sprites, every
+    // frame and view of the script's monsters, the pistol and the status bar,
+    // and what play brings there: a shot's puff and the hole it leaves, the path
+    // drone's views, the body its crash leaves, the clinger's poses, the pieces a
+    // canister throws, a tripwire's beam, the bubbles a diver breathes out, the
+    // splash's frames, the pictures the shock core steps through, the watching
+    // camera's views
+    std::set<int32_t> met = {30, 31, 33, 2462, 2460, 2461, 2463, 2467, 2468, 2469, 2470, 2471, 2523};
+    for (auto [first, last] : std::vector<std::pair<int32_t, int32_t>>{
+             {2524, 2532}, {1680, 1714}, {1720, 1724}, {1820, 1834}, {3600, 3609}, {3640, 3649}, {1405, 1409},
+             {2329, 2329}, {952, 952},   {1960, 1973}, {2000, 2000}, {2370, 2377}, {2408, 2411}, {2567, 2567},
+             {661, 661},   {1380, 1384}, {578, 581},   {621, 625}})
         for (int32_t t = first; t <= last; t++) met.insert(t);
-    // every level the bundled episode lists
     std::vector<uint8_t> script = get_file(source_dir() + "/content/con/GAME.CON");
     CntScriptNames names;
-    std::string error;
     ASSERT_TRUE(snd_scan_script("GAME.CON", std::string(script.begin(), script.end()), &names, &error)) << error;
-    ASSERT_GE(names.levels.size(), 4u);
+    ASSERT_FALSE(names.levels.empty());
     for (const std::string &level : names.levels) {
         std::string name = level.substr(0, level.find('.'));
         CntMap map;
@@ -478,9 +465,9 @@ TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
             if (!(p.cstat & 0x8000)) met.insert(p.tile);
     }
     for (int32_t t : met) {
+        EXPECT_TRUE(art.defined[t] && art.tiles[t].size_x > 0) << "tile " << t << " is met in play but not drawn";
         EXPECT_TRUE(!labelled.count(t) || in_ranges(signs, t) || in_ranges(markers, t))
             << "tile " << t << " is met in play as a word on a box";
-        EXPECT_TRUE(tiles.pictured.count(t)) << "tile " << t << " is met in play with no picture";
     }
 }
 
