@@ -27,7 +27,8 @@ void level_wait_for_all_players()
 {
     if (connection_count < 2)
         return;
-    stub_noop();                        // packet 250 to every other player
+    const uint8_t ready = 250;
+    net_send_to_others(&ready, 1);
     ready_counts[my_player]++;
     for (;;) {
         net_poll_packets();

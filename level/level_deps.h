@@ -4,12 +4,6 @@
 // header has it.
 #include <cstdint>
 
-// shell: prediction, packet state
-void level_reset_local_prediction();
-extern int32_t sync_sent;
-extern int32_t master_sent;
-extern uint8_t player_present[16];
-
 // view and overlay
 extern int8_t palette_restore_pending;
 
