@@ -338,6 +338,14 @@ extern int16_t predict_angle, predict_prev_angle;
 extern int16_t predict_horizon, predict_prev_horizon;
 extern int16_t predict_horizon_offset, predict_prev_horizon_offset;
 extern int16_t predict_sector;
+extern int32_t predict_vel_x, predict_vel_y, predict_vel_z;
+extern int16_t predict_jump_counter;
+extern uint8_t predict_jump_held, predict_standing_on_floor, predict_hard_landing, predict_recentre_ticks;
+// after each predicted tick, by tick & 255
+extern int32_t predict_history_x[256], predict_history_y[256], predict_history_z[256];
+extern int32_t predict_history_horizon[256];
+extern int16_t predict_history_angle[256];
+extern int32_t predict_rebuilds;        // times a real tick disagreed with the prediction
 
 // walk-through-walls cheat
 extern uint8_t cheat_pass_walls;
