@@ -2,6 +2,7 @@
 // starts: nanoseconds per call, the median of five runs of 200000 calls in
 // each level (two million of each call in all), averaged over the levels.
 #include "engine/engine.h"
+#include "bench/bench_stress.h"
 
 #include <unistd.h>
 
@@ -91,10 +92,58 @@ double median_ns(const std::vector<Start> &starts, Call call)
     return runs[RUNS / 2];
 }
 
+// points in random sectors looked up from a hint that neither holds them nor
+// borders a sector that does, so that every lookup falls back to its search
+double find_sector_miss_ns(const char *map)
+{
+    int32_t x, y, z;
+    int16_t angle, sector;
+    if (eng_load_map(map, &x, &y, &z, &angle, &sector) < 0)
+        return -1;
+    struct Miss {
+        int32_t x, y;
+        int16_t hint;
+    };
+    std::vector<Miss> misses;
+    std::vector<Start> starts;
+    make_starts(starts);
+    for (const Start &st : starts) {
+        for (int tries = 0; tries < 16; tries++) {
+            int16_t hint = int16_t(next_random() % uint32_t(num_sectors));
+            bool near = hint == st.sector;
+            for (int w = sectors[hint].first_wall; w < sectors[hint].first_wall + sectors[hint].wall_count; w++)
+                near = near || walls[w].other_sector == st.sector;
+            if (!near) {
+                misses.push_back({st.x, st.y, hint});
+                break;
+            }
+        }
+    }
+    if (misses.empty())
+        return -1;
+    std::vector<double> runs;
+    int64_t sink = 0;
+    for (int r = 0; r < RUNS; r++) {
+        auto begin = std::chrono::steady_clock::now();
+        for (int i = 0; i < CALLS_PER_RUN; i++) {
+            const Miss &m = misses[size_t(i) % misses.size()];
+            int16_t s = m.hint;
+            sink += eng_find_sector(m.x, m.y, &s);
+        }
+        auto end = std::chrono::steady_clock::now();
+        runs.push_back(std::chrono::duration<double, std::nano>(end - begin).count() / CALLS_PER_RUN);
+    }
+    if (sink == 42)
+        std::fprintf(stderr, " ");
+    std::sort(runs.begin(), runs.end());
+    return runs[RUNS / 2];
+}
+
 } // namespace
 
 int main()
 {
+    bench_pin_one_core();
     std::filesystem::path dir = content_dir();
     if (chdir(dir.c_str()) != 0 || !std::filesystem::exists("vask3d.grp")) {
         std::fprintf(stderr, "bench_collide: no built content in %s\n", dir.c_str());
@@ -140,5 +189,15 @@ int main()
     }
     std::printf("move_ns: %.1f ns\n", move_total / maps);
     std::printf("trace_ns: %.1f ns\n", trace_total / maps);
+
+    // the lookup's fallback on the bundled first level and on a full map
+    double small = find_sector_miss_ns("E1L1.MAP");
+    double full = find_sector_miss_ns(bench_stress_map("hall").c_str());
+    if (small < 0 || full < 0) {
+        std::fprintf(stderr, "bench_collide: the levels for the sector lookup did not load\n");
+        return 1;
+    }
+    std::printf("find_sector_miss_ns_e1l1: %.1f ns\n", small);
+    std::printf("find_sector_miss_ns: %.1f ns\n", full);
     return 0;
 }

@@ -1,7 +1,6 @@
 // Renderer benchmark: the bundled levels from a fixed set of eyes at three
 // screen sizes, world pass and masked pass, on one core.  Prints the median
 // milliseconds per frame of several runs for each size.
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "actors/actors.h"
+#include "bench/bench_stress.h"
 #include "screen/screen.h"
 #include "script/script.h"
 #include "tools/content.h"
@@ -128,10 +128,7 @@ double animated_frame_ms(const char *const *maps, int32_t map_count)
 
 int main()
 {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu() >= 0 ? sched_getcpu() : 0, &one);
-    sched_setaffinity(0, sizeof one, &one);
+    bench_pin_one_core();
     if (!cnt_engine_load_content("bench_render", content_dir()))
         return 1;
     const char *maps[] = {"E1L1.MAP", "E1L2.MAP"};
@@ -176,5 +173,22 @@ int main()
     script_output = [](const char *) {};
     script_compile_file("GAME.CON");
     std::printf("frame_ms_800x600_monsters: %.3f ms\n", animated_frame_ms(maps, 2));
+    std::fflush(stdout);
+
+    // the generated levels at the engine's limits, their own monsters in
+    // view, against the bundled first level drawn the same way in this run
+    const char *first[] = {"E1L1.MAP"};
+    std::string hall = bench_stress_map("hall"), rooms = bench_stress_map("rooms");
+    const char *hall_map[] = {hall.c_str()}, *rooms_map[] = {rooms.c_str()};
+    double e1l1_ms = animated_frame_ms(first, 1);
+    double hall_ms = animated_frame_ms(hall_map, 1);
+    double rooms_ms = animated_frame_ms(rooms_map, 1);
+    if (hall_ms < 0 || rooms_ms < 0) {
+        std::fprintf(stderr, "bench_render: the generated levels could not be loaded\n");
+        return 1;
+    }
+    std::printf("frame_ms_800x600_e1l1: %.3f ms\n", e1l1_ms);
+    std::printf("frame_ms_800x600_hall: %.3f ms\n", hall_ms);
+    std::printf("frame_ms_800x600_rooms: %.3f ms\n", rooms_ms);
     return 0;
 }

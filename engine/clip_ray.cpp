@@ -39,7 +39,7 @@ __int128 clip_lerp(int64_t from, __int128 delta, int64_t t)
 }
 
 int64_t clip_ray_meets_sprite(const SpriteRecord &s, const ClipSegment &seg, int64_t z0,
-                              __int128 dz)
+                              __int128 dz, int64_t *seg_len)
 {
     ClipSpriteShape shape;
     clip_sprite_shape(s, &shape);
@@ -55,7 +55,9 @@ int64_t clip_ray_meets_sprite(const SpriteRecord &s, const ClipSegment &seg, int
         __int128 along = __int128(cx) * dx + __int128(cy) * dy;
         if (dd == 0 || along <= 0 || along > dd)
             return -1;
-        int64_t len = eng_isqrt((unsigned __int128)dd);
+        if (*seg_len == 0)
+            *seg_len = eng_isqrt((unsigned __int128)dd);
+        int64_t len = *seg_len;
         __int128 side = clip_cross(dx, dy, cx, cy);
         if (side < 0)
             side = -side;
@@ -156,6 +158,7 @@ int32_t eng_trace_hit(int32_t x, int32_t y, int32_t z, int16_t sector, int32_t v
     __int128 dz = __int128(int64_t(vz) * 64) * k;
 
     sprites_tested.next_round();
+    int64_t seg_len = 0;
     int64_t sprite_t = CLIP_T_ONE + 1;
     int16_t sprite = -1;
     int16_t cur = sector;
@@ -167,7 +170,7 @@ int32_t eng_trace_hit(int32_t x, int32_t y, int32_t z, int16_t sector, int32_t v
             clip_each_sprite(cur, [&](int16_t j) {
                 if (!(sprites[j].cstat & sprite_mask))
                     return;
-                int64_t ts = clip_ray_meets_sprite(sprites[j], seg, z, dz);
+                int64_t ts = clip_ray_meets_sprite(sprites[j], seg, z, dz, &seg_len);
                 if (ts >= 0 && ts < sprite_t) {
                     sprite_t = ts;
                     sprite = j;

@@ -32,6 +32,7 @@ void eng_search_tags_ahead(int32_t x, int32_t y, int32_t z, int16_t sector, int1
         return int32_t((__int128(t) * reach + CLIP_T_ONE / 2) >> CLIP_T_BITS);
     };
 
+    int64_t seg_len = 0;
     int64_t sector_t = 0, wall_t = 0, sprite_t = CLIP_T_ONE + 1;
     int16_t cur = sector;
     int64_t t = 0, stop_t = CLIP_T_ONE;
@@ -42,7 +43,7 @@ void eng_search_tags_ahead(int32_t x, int32_t y, int32_t z, int16_t sector, int1
                 const SpriteRecord &s = sprites[j];
                 if (!tagged(mode, s.lotag, s.hitag))
                     return;
-                int64_t ts = clip_ray_meets_sprite(s, seg, z, 0);
+                int64_t ts = clip_ray_meets_sprite(s, seg, z, 0, &seg_len);
                 if (ts >= 0 && ts < sprite_t && within(ts)) {
                     sprite_t = ts;
                     *found_sprite = j;

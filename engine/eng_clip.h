@@ -162,7 +162,8 @@ struct ClipExit {
 bool clip_next_exit(int16_t s, const ClipSegment &seg, int64_t t_min, ClipExit *exit);
 // Where the ray along seg, its z going from z0 by dz over the segment, first
 // meets sprite s strictly ahead: t, or -1.  A sprite whose footprint holds
-// the ray's origin is passed by.
+// the ray's origin is passed by.  *seg_len holds the segment's length once a
+// test has needed it (0 before), so that one trace takes its root only once.
 int64_t clip_ray_meets_sprite(const SpriteRecord &s, const ClipSegment &seg, int64_t z0,
-                              __int128 dz);
+                              __int128 dz, int64_t *seg_len);
 __int128 clip_lerp(int64_t from, __int128 delta, int64_t t);   // from + delta * t

@@ -54,7 +54,10 @@ int32_t eng_shift_div(int32_t a, int32_t b, int32_t n)
     return int32_t(int64_t(uint64_t(int64_t(a)) << (n & 31)) / b);
 }
 
-int64_t eng_isqrt(unsigned __int128 v)
+namespace {
+
+// the root bit by bit, for values too wide for a double's guess to land near
+int64_t isqrt_by_bits(unsigned __int128 v)
 {
     unsigned __int128 root = 0;
     unsigned __int128 bit = (unsigned __int128)1 << 126;
@@ -70,6 +73,26 @@ int64_t eng_isqrt(unsigned __int128 v)
         bit >>= 2;
     }
     return int64_t(root);
+}
+
+} // namespace
+
+// The floor of the root.  Below 2^104 a double's root is within a few units
+// of it, and the integer steps after it settle on the exact floor whatever
+// the rounding: the double is only a guess, the answer is integer arithmetic
+// and the same on every machine.
+int64_t eng_isqrt(unsigned __int128 v)
+{
+    if (v >> 104)
+        return isqrt_by_bits(v);
+    uint64_t hi = uint64_t(v >> 64), lo = uint64_t(v);
+    double guess = std::sqrt(double(hi) * 18446744073709551616.0 + double(lo));
+    uint64_t r = uint64_t(guess);
+    while ((unsigned __int128)r * r > v)
+        r--;
+    while ((unsigned __int128)(r + 1) * (r + 1) <= v)
+        r++;
+    return int64_t(r);
 }
 
 int32_t eng_sqrt(uint32_t v) { return int32_t(eng_isqrt(v)); }

@@ -1,7 +1,6 @@
 // New game and level entry: the single road from the menus, the warp, a
 // finished level, a restart or a demo into play.
 #include "level/level.h"
-#include "level/level_deps.h"
 #include "actors/actors.h"
 #include "frontend/frontend.h"
 #include "screen/screen.h"

@@ -19,6 +19,15 @@
 // anchor, yflip, mirror (over 560, one-sided), repeat X Y, pan X Y, shade S,
 // pal P, lotag N, hitag N, aux N.
 //
+// Moving sectors are worked by their effector sprites: "effector TYPE hitag
+// GROUP" in the sector it moves.  A turning sector needs a type-1 pivot of its
+// group; trains, shuttles and the flying sector a neighbouring track sector
+// (lotag below 3, hitag 0) holding locators ("tile 6 lotag N", numbered along
+// the route; a train's first is its group number, hitag 1 marks a station).
+// A sector's speed or distance word is set by "tile 10 lotag N" inside it; a
+// light cycler is "tile 7": lotag its phase, shade its low shade, hitag its
+// switch tag, angle 1536 to start it lit.
+//
 // Heights are written upward in map units and stored as z, 16 times finer and
 // growing downward.  A slope "R over D" rises R map units over D map units
 // away from the sector's first wall, into the sector.  Loops may be written
@@ -28,6 +37,8 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <tuple>
+#include <unordered_map>
 #include <tuple>
 
 #include "tools/content.h"
@@ -312,6 +323,87 @@ bool inside_double(const CntMap &map, int32_t sector, double x, double y) {
     return in;
 }
 
+// Bounds of walls and sectors, and a coarse grid of the walls' bounds: two
+// walls can clash only if their bounds meet, and a point lies inside a
+// closed loop only within its bounds, so the checks below try only those and
+// still in the order (and with the findings) of trying every pair.
+// edges are paired by a hash of their end points
+using EdgeKey = std::tuple<int32_t, int32_t, int32_t, int32_t>;
+struct EdgeHash {
+    size_t operator()(const EdgeKey &k) const {
+        uint64_t h = uint32_t(std::get<0>(k));
+        h = h * 0x9E3779B97F4A7C15ull ^ uint32_t(std::get<1>(k));
+        h = h * 0x9E3779B97F4A7C15ull ^ uint32_t(std::get<2>(k));
+        h = h * 0x9E3779B97F4A7C15ull ^ uint32_t(std::get<3>(k));
+        return size_t(h ^ (h >> 29));
+    }
+};
+
+struct Box {
+    int64_t x1 = INT64_MAX, y1 = INT64_MAX, x2 = INT64_MIN, y2 = INT64_MIN;
+    void add(int64_t x, int64_t y) {
+        x1 = std::min(x1, x);
+        y1 = std::min(y1, y);
+        x2 = std::max(x2, x);
+        y2 = std::max(y2, y);
+    }
+    // with a unit's margin, for points in doubles
+    bool holds(double x, double y) const { return x >= x1 - 1 && x <= x2 + 1 && y >= y1 - 1 && y <= y2 + 1; }
+};
+
+struct WallGrid {
+    Box all;
+    int64_t cells = 1;
+    std::vector<std::vector<int32_t>> cell;
+    int64_t column(int64_t x) const { return (x - all.x1) * cells / (all.x2 - all.x1 + 1); }
+    int64_t row(int64_t y) const { return (y - all.y1) * cells / (all.y2 - all.y1 + 1); }
+};
+
+Box wall_box(const CntMap &map, size_t i) {
+    Box b;
+    const WallRecord &a = map.walls[i], &n = map.walls[a.next_point];
+    b.add(a.x, a.y);
+    b.add(n.x, n.y);
+    return b;
+}
+
+void build_wall_grid(const CntMap &map, WallGrid *grid) {
+    for (size_t i = 0; i < map.walls.size(); i++) {
+        Box b = wall_box(map, i);
+        grid->all.add(b.x1, b.y1);
+        grid->all.add(b.x2, b.y2);
+    }
+    while (grid->cells * grid->cells * 4 < int64_t(map.walls.size()) && grid->cells < 256) grid->cells++;
+    grid->cell.assign(size_t(grid->cells * grid->cells), {});
+    for (size_t i = 0; i < map.walls.size(); i++) {
+        Box b = wall_box(map, i);
+        for (int64_t r = grid->row(b.y1); r <= grid->row(b.y2); r++)
+            for (int64_t c = grid->column(b.x1); c <= grid->column(b.x2); c++)
+                grid->cell[size_t(r * grid->cells + c)].push_back(int32_t(i));
+    }
+}
+
+// the walls after wall i whose bounds share a grid cell with its own, in order
+void walls_near(const CntMap &map, const WallGrid &grid, size_t i, std::vector<int32_t> *near) {
+    near->clear();
+    Box b = wall_box(map, i);
+    for (int64_t r = grid.row(b.y1); r <= grid.row(b.y2); r++)
+        for (int64_t c = grid.column(b.x1); c <= grid.column(b.x2); c++) {
+            const std::vector<int32_t> &in = grid.cell[size_t(r * grid.cells + c)];
+            for (auto it = std::upper_bound(in.begin(), in.end(), int32_t(i)); it != in.end(); ++it)
+                near->push_back(*it);
+        }
+    std::sort(near->begin(), near->end());
+    near->erase(std::unique(near->begin(), near->end()), near->end());
+}
+
+Box sector_box(const CntMap &map, size_t s) {
+    Box b;
+    const SectorRecord &r = map.sectors[s];
+    for (int32_t i = r.first_wall; i < r.first_wall + r.wall_count; i++) b.add(map.walls[i].x, map.walls[i].y);
+    return b;
+}
+
 }  // namespace
 
 bool map_compile_text(const std::string &path, const std::string &text, CntMap *map,
@@ -520,7 +612,8 @@ bool map_compile_text(const std::string &path, const std::string &text, CntMap *
     }
 
     // pair shared edges
-    std::map<std::tuple<int32_t, int32_t, int32_t, int32_t>, int32_t> edges;
+    std::unordered_map<EdgeKey, int32_t, EdgeHash> edges;
+    edges.reserve(map->walls.size() * 2);
     std::vector<int32_t> owner(map->walls.size());
     for (size_t s = 0; s < map->sectors.size(); s++)
         for (int32_t i = map->sectors[s].first_wall; i < map->sectors[s].first_wall + map->sectors[s].wall_count; i++)
@@ -550,11 +643,15 @@ bool map_compile_text(const std::string &path, const std::string &text, CntMap *
     }
 
     // no crossing or partly shared walls, no sector inside another
+    WallGrid grid;
+    build_wall_grid(*map, &grid);
+    std::vector<int32_t> near;
     for (size_t i = 0; i < map->walls.size(); i++) {
         const WallRecord &a1 = map->walls[i], &a2 = map->walls[a1.next_point];
         Seg sa{a1.x, a1.y, a2.x, a2.y};
-        for (size_t j = i + 1; j < map->walls.size(); j++) {
-            if (int32_t(j) == map->walls[i].other_wall) continue;
+        walls_near(*map, grid, i, &near);
+        for (int32_t j : near) {
+            if (j == map->walls[i].other_wall) continue;
             const WallRecord &b1 = map->walls[j], &b2 = map->walls[b1.next_point];
             Seg sb{b1.x, b1.y, b2.x, b2.y};
             int clash = segments_clash(sa, sb);
@@ -574,11 +671,13 @@ bool map_compile_text(const std::string &path, const std::string &text, CntMap *
             }
         }
     }
+    std::vector<Box> boxes;
+    for (size_t b = 0; b < map->sectors.size(); b++) boxes.push_back(sector_box(*map, b));
     for (size_t a = 0; a < map->sectors.size(); a++) {
         double x, y;
         inner_sample(*map, int32_t(a), &x, &y);
         for (size_t b = 0; b < map->sectors.size(); b++)
-            if (a != b && inside_double(*map, int32_t(b), x, y)) {
+            if (a != b && boxes[b].holds(x, y) && inside_double(*map, int32_t(b), x, y)) {
                 *error = cnt_where(path, sectors[a].line) + "sector lies inside the sector at line " +
                          std::to_string(sectors[b].line);
                 return false;
@@ -588,7 +687,9 @@ bool map_compile_text(const std::string &path, const std::string &text, CntMap *
     // sprites and the start find their sectors
     for (const SrcSprite &s : sprites) {
         SpriteRecord r = s.rec;
-        int32_t sector = map_find_sector(*map, r.x, r.y);
+        int32_t sector = -1;
+        for (size_t b = 0; b < map->sectors.size() && sector < 0; b++)
+            if (boxes[b].holds(r.x, r.y) && map_point_inside(*map, int32_t(b), r.x, r.y)) sector = int32_t(b);
         if (sector < 0) {
             *error = cnt_where(path, s.line) + "sprite lies outside every sector";
             return false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 TEST(EngineMath, RandomSequenceFromLevelSeed)
 {
@@ -73,6 +74,63 @@ TEST(EngineMath, IntegerSquareRoot)
         EXPECT_EQ(eng_sqrt(c.v), c.root) << c.v;
     EXPECT_EQ(eng_isqrt(~uint64_t(0)), 4294967295);
     EXPECT_EQ(eng_isqrt((unsigned __int128)(uint64_t(3) << 40) * (uint64_t(3) << 40)), int64_t(3) << 40);
+}
+
+namespace {
+
+// the root digit by digit: slow, plainly right, the answer the fast root must give
+int64_t root_by_bits(unsigned __int128 v)
+{
+    unsigned __int128 root = 0, bit = (unsigned __int128)1 << 126;
+    while (bit > v)
+        bit >>= 2;
+    for (; bit; bit >>= 2) {
+        if (v >= root + bit) {
+            v -= root + bit;
+            root = (root >> 1) + bit;
+        } else {
+            root >>= 1;
+        }
+    }
+    return int64_t(root);
+}
+
+} // namespace
+
+// The root takes a guess from a double and settles it with integer steps:
+// every square, its neighbours and the widths where a double stops holding
+// the value exactly must come out as the exact floor.
+TEST(EngineMath, WideSquareRootIsTheExactFloor)
+{
+    std::vector<unsigned __int128> values = {0, 1, 2, 3, ~(unsigned __int128)0,
+                                             ~(unsigned __int128)0 >> 1};
+    for (int32_t bits = 1; bits < 128; bits++) {
+        unsigned __int128 p = (unsigned __int128)1 << bits;
+        values.insert(values.end(), {p - 1, p, p + 1});
+    }
+    // squares of roots near the widths a double holds, and either side of them
+    for (int32_t bits = 20; bits < 64; bits++)
+        for (int64_t d = -3; d <= 3; d++) {
+            unsigned __int128 r = ((unsigned __int128)1 << bits) + d;
+            unsigned __int128 sq = r * r;
+            values.insert(values.end(), {sq - 1, sq, sq + 1, sq + 2 * r, sq + 2 * r + 1});
+        }
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int32_t i = 0; i < 300000; i++) {
+        unsigned __int128 v = ((unsigned __int128)next() << 64) | next();
+        values.push_back(v >> (next() % 128));             // every width
+        uint64_t r = next() >> (next() % 64);
+        values.push_back((unsigned __int128)r * r - (i & 1)); // a square or one under it
+    }
+    for (unsigned __int128 v : values)
+        ASSERT_EQ(eng_isqrt(v), root_by_bits(v))
+            << uint64_t(v >> 64) << ":" << uint64_t(v);
 }
 
 TEST(EngineMath, TurnPointAboutAPivot)

@@ -205,6 +205,41 @@ TEST(MapCompiler, BrokenDescriptionsAreRefusedWithTheirLine) {
     }
 }
 
+// A long strip across a row of many small rooms: the walls are sorted into a
+// grid by their bounds, and the strip, listed last and lying in every cell of
+// the row, must still be found crossing the first room's east wall.
+TEST(MapCompiler, AWallAcrossManyRoomsIsFoundByTheFirstWallItCrosses) {
+    std::string text = "start 100 100\n";
+    int line = 2;
+    int first_east = 0;
+    for (int j = 0; j < 8; j++)
+        for (int i = 0; i < 8; i++) {
+            int x = i * 512, y = j * 512;
+            text += "sector\n  loop\n";
+            text += "  point " + std::to_string(x) + " " + std::to_string(y) + "\n";
+            text += "  point " + std::to_string(x + 512) + " " + std::to_string(y) + "\n";
+            if (i == 0 && j == 0) first_east = line + 3;
+            text += "  point " + std::to_string(x + 512) + " " + std::to_string(y + 512) + "\n";
+            text += "  point " + std::to_string(x) + " " + std::to_string(y + 512) + "\n";
+            text += "end\n";
+            line += 7;
+        }
+    int strip = line + 2;
+    text += "sector\n  loop\n  point 100 200\n  point 3900 200\n  point 3900 300\n  point 100 300\nend\n";
+    CntMap map;
+    std::string error;
+    ASSERT_FALSE(map_compile_text("t.txt", text, &map, &error));
+    EXPECT_EQ(error, "t.txt:" + std::to_string(first_east) + ": wall crosses the wall at line " +
+                         std::to_string(strip))
+        << error;
+    // without the strip the rooms pair up into one grid
+    std::string rooms = text.substr(0, text.rfind("sector\n"));
+    ASSERT_TRUE(map_compile_text("t.txt", rooms, &map, &error)) << error;
+    int portals = 0;
+    for (const WallRecord &w : map.walls) portals += w.other_wall >= 0;
+    EXPECT_EQ(portals, 2 * 2 * 8 * 7);
+}
+
 TEST(MapLoaderRules, DamagedMapsAreRefusedByTheCheckAndTheEngineAlike) {
     ScratchDir dir;
     eng_init();
@@ -343,6 +378,20 @@ TEST(BundledMaps, EveryLevelLeadsOnAndTheLastOneEndsTheEpisode) {
     size_t actor = script.find("actor EPISODEEND");
     ASSERT_NE(actor, std::string::npos);
     EXPECT_LT(script.find("endofgame", actor), script.find("enda", actor));
+    // the text shown when the game ends names every level of the episode
+    std::vector<uint8_t> end = get_file(source_dir() + "/content/endscreen.txt");
+    std::string end_text(end.begin(), end.end());
+    std::vector<CntLine> lines;
+    ASSERT_TRUE(cnt_split_text("GAME.CON", script, &lines, &error)) << error;
+    int32_t named = 0;
+    for (const CntLine &l : lines) {
+        if (l.words[0] != "definelevelname" || l.words.size() < 7) continue;
+        std::string title;
+        for (size_t k = 6; k < l.words.size(); k++) title += (k > 6 ? " " : "") + l.words[k];
+        EXPECT_NE(end_text.find(title), std::string::npos) << title;
+        named++;
+    }
+    EXPECT_EQ(named, int32_t(names.levels.size()));
 }
 
 TEST(BundledMaps, LoadWithPairedPortalsAndDescribeBackToTheSameMap) {
