@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include "launcher/launcher.h"
-#include "level/level_deps.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "sound/sound.h"

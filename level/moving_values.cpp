@@ -47,8 +47,11 @@ static void carry_on_floor(int16_t s, int32_t step)
             continue;
         p.z += step;
         p.vel_z = 0;
-        if (pn == my_player)
+        if (pn == my_player) {
             predict_z += step;
+            predict_vel_z = 0;
+            predict_history_z[(ticks_executed - 1) & 255] = p.z;
+        }
     }
     for (int16_t j = sector_links.head[s]; j >= 0; j = sector_links.next[j]) {
         if (sprites[j].status == 3)
