@@ -277,6 +277,8 @@ void select_notice()
 
 bool menu_saved_games(int32_t n)
 {
+    if (n < 360 || n > 369)
+        typing_slot = -1;
     if (n == 300 || n == 351)
         slot_list(n == 300);
     else if (n == 350)

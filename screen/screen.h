@@ -100,7 +100,6 @@ extern int32_t map_scroll_turn;
 // visible-sprite pass between the two render calls (sprite_pass.cpp,
 // sprite_pass_rules.cpp): positions between ticks, pictures by view angle,
 // action and clock, shades, what this view hides, shadows and carried weapons
-extern int8_t show_opponent_arms;       // other players' bodies show their weapons
 void scene_adjust_visible_sprites(int32_t x, int32_t y, int32_t angle, int32_t fraction);
 
 // status bar (statusbar.cpp, statusbar_parts.cpp): "ScreenSize" 4 draws a

@@ -9,8 +9,6 @@
 #include "script/script.h"
 #include "shell/shell.h"
 
-extern int16_t camera_screen_sprite;
-
 namespace {
 
 constexpr int16_t PASS_OWN_COPY = 99;

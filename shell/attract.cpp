@@ -91,7 +91,8 @@ int32_t game_attract_loop()
                 level_load_and_start(ENTRY_DEMO_PLAYBACK);
         }
 
-        if (!playing || demo_was_menu || stub_zero() /* the key-press test */ || connection_count > 1)
+        int32_t key = stub_zero();      // the key-press test
+        if (!playing || demo_was_menu || key || connection_count > 1)
             stop_sounds_for_menu();
         input_sampling_on = 0;
         kb_clear_typed_chars();         // the key queue is cleared

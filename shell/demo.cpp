@@ -15,8 +15,9 @@ int32_t demo_handle = -1;
 int8_t demo_number = 1;
 int8_t demo_was_menu;
 
-// playback's place in the block last read
+// playback's place in the block last read, and the file's name for messages
 static int32_t block_records, block_position;
+static char playing_name[DEMO_FILE_NAME_SIZE];
 
 namespace {
 
@@ -57,7 +58,7 @@ void write_block()
 
 void demo_damaged(const char *why)
 {
-    std::printf("Demo refused: %s.\n", why);
+    std::printf("Demo %s refused: %s.\n", playing_name, why);
 }
 
 // the next block of the demo being played into demo_buffer
@@ -226,6 +227,7 @@ uint8_t demo_open_playback(int32_t n)
     std::snprintf(name, sizeof(name), "demo%c.dmo", n == 10 ? 'x' : char('0' + n % 10));
     demo_buffer_count = 0;
     const char *file = n == 1 && demo_file_name[0] ? demo_file_name : name;
+    std::snprintf(playing_name, sizeof(playing_name), "%s", file);
     demo_close_playback();
     int32_t handle = eng_file_open(file, use_internal_defaults);
     if (handle < 0)

@@ -86,7 +86,7 @@ void game_leave(const char *message)
     if (demo_state == 1)
         demo_close_record();
     else if (demo_state == 2)
-        eng_file_close(demo_handle);
+        demo_close_playback();
 
     if (!quick_exit_done && banner_players > 1 && game_type != 1 && message[0] == ' ') {
         if (shell_trace("game_bonus_screens", 1)) {

@@ -6,6 +6,8 @@
 //   frame ITEM...      one frame; items paint in order over the last frame:
 //                      fill C | tile T X Y (top-left corner, 255 stays see-through)
 //   hold N             the last frame shown N more times
+// A film holds at most CNT_FILM_MAX_FRAMES frames; every frame is kept whole
+// while the film is built, so the limit is checked before one is added.
 #include <algorithm>
 #include <cstring>
 
@@ -95,10 +97,12 @@ bool anim_build(const std::string &path, const uint8_t rgb[768], const CntArt &a
             int64_t n;
             if (w.size() != 2 || !cnt_parse_int(w[1], &n) || n < 1 || n > 10000) return fail("expected \"hold N\"");
             if (frames->empty()) return fail("\"hold\" before the first frame");
+            if (int64_t(frames->size()) + n > CNT_FILM_MAX_FRAMES) return fail("too many frames");
             for (int64_t k = 0; k < n; k++) frames->push_back(frames->back());
             continue;
         }
         if (w[0] != "frame") return fail("unknown keyword \"" + w[0] + "\"");
+        if (int64_t(frames->size()) + 1 > CNT_FILM_MAX_FRAMES) return fail("too many frames");
         for (size_t k = 1; k < w.size();) {
             int64_t v[3];
             if (w[k] == "fill") {
@@ -127,10 +131,6 @@ bool anim_build(const std::string &path, const uint8_t rgb[768], const CntArt &a
     }
     if (frames->empty()) {
         *error = path + ": the film has no frames";
-        return false;
-    }
-    if (frames->size() > 65535) {
-        *error = path + ": too many frames";
         return false;
     }
     return true;

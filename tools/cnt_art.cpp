@@ -590,6 +590,7 @@ bool art_build(const std::string &manifest_path, const uint8_t rgb[768], const C
     } release{figures};
     size_t slash = manifest_path.find_last_of('/');
     std::string dir = slash == std::string::npos ? "" : manifest_path.substr(0, slash + 1);
+    int64_t pixels_made = 0;   // held to CNT_ART_PIXEL_LIMIT before anything is allocated
     for (const CntLine &line : lines) {
         Ctx c{manifest_path, line, error, colours, rgb, big, small, dir, &figures};
         const auto &w = line.words;
@@ -636,6 +637,9 @@ bool art_build(const std::string &manifest_path, const uint8_t rgb[768], const C
         for (const Layer &l : layers)
             if (l.words.empty()) return c.fail("empty layer");
         if (layers[0].words[0] == "empty") return c.fail("an empty tile has no size: \"tile N empty\"");
+        const std::string too_much = "the art would pass " + std::to_string(CNT_ART_PIXEL_LIMIT) + " pixels";
+        if (!empty && !automatic && pixels_made + (last - first + 1) * size_w * size_h > CNT_ART_PIXEL_LIMIT)
+            return c.fail(too_much);
         for (int64_t t = first; t <= last; t++) {
             if (art->defined[t])
                 return c.fail("tile " + std::to_string(t) + " already made at line " + std::to_string(defined_at[t]));
@@ -646,6 +650,8 @@ bool art_build(const std::string &manifest_path, const uint8_t rgb[768], const C
             if (empty) continue;
             int32_t index = int32_t(t - first);
             if (automatic && !auto_size(c, layers[0], index, &size_w, &size_h)) return false;
+            pixels_made += int64_t(size_w) * size_h;
+            if (pixels_made > CNT_ART_PIXEL_LIMIT) return c.fail(too_much);
             Canvas cv{size_w, size_h, std::vector<uint8_t>(size_t(size_w) * size_h, 255)};
             for (const Layer &l : layers)
                 if (!paint(c, cv, l, int32_t(t), index)) return false;

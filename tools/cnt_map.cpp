@@ -19,6 +19,15 @@
 // anchor, yflip, mirror (over 560, one-sided), repeat X Y, pan X Y, shade S,
 // pal P, lotag N, hitag N, aux N.
 //
+// Moving sectors are worked by their effector sprites: "effector TYPE hitag
+// GROUP" in the sector it moves.  A turning sector needs a type-1 pivot of its
+// group; trains, shuttles and the flying sector a neighbouring track sector
+// (lotag below 3, hitag 0) holding locators ("tile 6 lotag N", numbered along
+// the route; a train's first is its group number, hitag 1 marks a station).
+// A sector's speed or distance word is set by "tile 10 lotag N" inside it; a
+// light cycler is "tile 7": lotag its phase, shade its low shade, hitag its
+// switch tag, angle 1536 to start it lit.
+//
 // Heights are written upward in map units and stored as z, 16 times finer and
 // growing downward.  A slope "R over D" rises R map units over D map units
 // away from the sector's first wall, into the sector.  Loops may be written

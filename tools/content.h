@@ -141,6 +141,9 @@ struct CntTile {
 };
 
 constexpr int32_t CNT_TILES_PER_FILE = 256;
+// all the pictures of one manifest together: far beyond any real art, far
+// below what would exhaust the machine building it
+constexpr int64_t CNT_ART_PIXEL_LIMIT = int64_t(64) << 20;
 
 struct CntArt {
     std::vector<CntTile> tiles = std::vector<CntTile>(ENG_MAX_TILES);
@@ -167,6 +170,9 @@ bool art_parse_file(const std::string &path, const std::vector<uint8_t> &bytes, 
 // ---------------------------------------------------------------------------
 // full-screen films: 320x200 frames from tiles, in the game's animation format
 
+// frames of one film: several minutes at the game's pace, a quarter of a
+// gigabyte while built
+constexpr int64_t CNT_FILM_MAX_FRAMES = 4096;
 bool anim_build(const std::string &path, const uint8_t rgb[768], const CntArt &art,
                 std::vector<std::vector<uint8_t>> *frames, std::string *error);
 bool anim_serialise(const std::vector<std::vector<uint8_t>> &frames, const uint8_t rgb[768],

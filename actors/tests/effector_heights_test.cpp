@@ -215,10 +215,17 @@ TEST_F(EffectorTest, PistonsAndDelayedMoves)
     EXPECT_EQ(actors[reactor].t[2], 64);
     eng_free_sprite(core);
     int k = 0;
-    while (sprites[reactor].status == STAT_EFFECTOR && k++ < 100)
+    int32_t before = 0, walls_before = 0;
+    while (sprites[reactor].status == STAT_EFFECTOR && k++ < 100) {
+        before = sectors[2].ceiling_z;
+        walls_before = walls[sectors[2].first_wall].x;
         ticks(1);
-    EXPECT_LT(sectors[2].ceiling_z, -8192);
+    }
     EXPECT_EQ(sprites[reactor].status, ENG_FREE_LIST);
+    // the tick it went in left its sector as it was
+    EXPECT_LT(before, -8192);
+    EXPECT_EQ(sectors[2].ceiling_z, before);
+    EXPECT_EQ(walls[sectors[2].first_wall].x, walls_before);
 }
 
 TEST_F(EffectorTest, WavingFloorsAndTheTiltOfFourWalledOnes)

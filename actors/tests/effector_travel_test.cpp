@@ -158,6 +158,29 @@ TEST_F(TrainTest, ACarThatFallsBehindSlowsItsLeader)
     EXPECT_EQ(sprites[leader].vel_x, 257);
 }
 
+TEST_F(TrainTest, TheTrainCarriesItsRidersAndTheirStartSpots)
+{
+    place_player(1, 1400, 1600, 0);
+    players[0].bob_x = 1400;
+    start_spots.count = 1;
+    start_spots.spot[0] = StartSpot{1300, 1700, 0, 0, 1};
+    int16_t crate = add_sprite(1, 1600, 1400, 0, 900, STAT_STATIC);
+    int16_t marker = locator(1, 1700, 1300, 9);     // locators stay where they are
+    const int32_t x0 = sprites[leader].x;
+    ticks(3);
+    const int32_t run = sprites[leader].x - x0;
+    EXPECT_GT(run, 700);
+    // riders also turn with the train as it steers for its locator, a little here
+    EXPECT_NEAR(players[0].x, 1400 + run, 8);
+    EXPECT_EQ(players[0].bob_x - 1400, run);    // the bob only travels
+    EXPECT_EQ(players[0].prev_x, 1400);         // one connection: the view smooths the ride
+    EXPECT_EQ(start_spots.spot[0].x, 1300 + run);
+    EXPECT_NEAR(sprites[crate].x, 1600 + run, 8);
+    EXPECT_EQ(sprites[marker].x, 1700);
+    // the living body is left to its player's own move
+    EXPECT_EQ(sprites[players[0].sprite].x, 1400);
+}
+
 TEST_F(TrainTest, ALocatorThatIsNotThereEndsTheGame)
 {
     EXPECT_LEAVES(
@@ -181,6 +204,9 @@ TEST_F(EffectorTest, ShuttleRunsToItsOtherEndAndTurnsAbout)
     int16_t e = effector(0, 500, 500, 0, 30, 20);
     place_player(0, 600, 400, 0);
     int16_t crate = add_sprite(0, 700, 500, 0, 900, STAT_STATIC);
+    start_spots.count = 2;
+    start_spots.spot[0] = StartSpot{650, 450, 0, 0, 0};     // player 0 starts aboard
+    start_spots.spot[1] = StartSpot{3000, 450, 0, 0, 1};
     actors[e].t[4] = 1;                         // called
     ticks(2);
     EXPECT_EQ(light_cyclers.entry[0].on, 1);    // end 0 left
@@ -200,6 +226,8 @@ TEST_F(EffectorTest, ShuttleRunsToItsOtherEndAndTurnsAbout)
     EXPECT_EQ(sprites[crate].x, 700 + run);
     EXPECT_EQ(actors[crate].prev_x, sprites[crate].x);
     EXPECT_EQ(walls[sectors[0].first_wall].x, run);
+    EXPECT_EQ(start_spots.spot[0].x, 650 + run);
+    EXPECT_EQ(start_spots.spot[1].x, 3000);     // another player's spot stays
 }
 
 TEST_F(EffectorTest, LowSectorCrushKillsOnlyWhoItHasPassedOver)

@@ -1,7 +1,7 @@
 // The bundled fourth level in the running game: its standables, transporters,
-// clingers, drone, charges and shock core are set up at entry, carry the
-// player through pads and water, and a fixed-seed run with everything awake
-// repeats exactly.
+// clingers, drone, charges and shock core are set up at entry and carry the
+// player through pads, water and a shaft; and a fixed-seed run of every
+// bundled level with everything awake repeats exactly.
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
@@ -160,12 +160,20 @@ TEST(RemainingActorsBundledTest, TheFourthLevelsActorsPlayAndRepeat)
     EXPECT_EQ(players[0].sector, sprites[sprites[pit].parent_sprite].sector);
     EXPECT_EQ(players[0].z, sprites[sprites[pit].parent_sprite].z + 6144);
 
-    std::vector<uint64_t> first = run_awake(4321, 300);
-    EXPECT_NE(first.front(), first.back());
-    std::vector<uint64_t> second = run_awake(4321, 300);
-    ASSERT_EQ(second.size(), first.size());
-    for (size_t k = 0; k < first.size(); k++)
-        ASSERT_EQ(second[k], first[k]) << "the runs part at tick " << k + 1;
+    // every bundled level, everything awake, runs the same twice from one seed
+    for (int32_t level = 0; level < 11 && level_file_names[level][0] != '\0'; level++) {
+        SCOPED_TRACE(level_file_names[level]);
+        current_level = level;
+        players[0].game_mode = MODE_LEVEL_FINISHED;
+        level_load_and_start(players[0].game_mode);
+        std::memcpy(players_at_start, players, sizeof(players));
+        std::vector<uint64_t> first = run_awake(4321, 300);
+        EXPECT_NE(first.front(), first.back());
+        std::vector<uint64_t> second = run_awake(4321, 300);
+        ASSERT_EQ(second.size(), first.size());
+        for (size_t k = 0; k < first.size(); k++)
+            ASSERT_EQ(second[k], first[k]) << "the runs part at tick " << k + 1;
+    }
 }
 
 } // namespace

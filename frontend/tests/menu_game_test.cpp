@@ -1,7 +1,8 @@
 // The menus in the running game on the bundled content, driven through the
 // key poll as a player's keys would be: Escape opens the in-game menu and
 // resumes without a burst of ticks, New Game runs through the episode and
-// skill screens into the first level, and the options act at once.
+// skill screens into the first level, the options act at once and the lock
+// takes a typed password.
 // With QUORIN_MENU_DUMP set the in-game menu's frame is written there.
 #include "frontend/frontend.h"
 
@@ -40,6 +41,13 @@ void tap(SDLKey key)
     frame();
     fake_keys[key] = 0;
     kb_poll_key_state(0, nullptr);
+}
+
+// a key as the window's event pump sees it too: its character is queued
+void press_typed(SDLKey key, int32_t unicode)
+{
+    kb_on_key_down(key, unicode);
+    tap(key);
 }
 
 uint8_t &mode() { return players[my_player].game_mode; }
@@ -106,6 +114,24 @@ TEST(MenuGameTest, EscapeNewGameSkillAndOptionsInTheRunningGame)
     tap(SDLK_RIGHT);
     EXPECT_EQ(config.screen_gamma, gamma + 8);
     EXPECT_EQ(eng_brightness, config.screen_gamma >> 2);
+
+    // the parental lock's password is typed on the keyboard
+    for (int i = 0; i < 4; i++)
+        tap(SDLK_DOWN);
+    press_typed(SDLK_RETURN, 13);
+    ASSERT_EQ(menu_number, 10000);
+    tap(SDLK_DOWN);
+    press_typed(SDLK_RETURN, 13);
+    ASSERT_EQ(menu_number, 10001);
+    press_typed(SDLK_y, 'y');
+    press_typed(SDLK_n, 'n');
+    EXPECT_EQ(menu_number, 10001);
+    press_typed(SDLK_RETURN, 13);
+    EXPECT_EQ(menu_number, 10000);
+    EXPECT_STREQ(config.password, "YN");
+    config.password[0] = '\0';
+    tap(SDLK_ESCAPE);
+    ASSERT_EQ(menu_number, 200);
     tap(SDLK_ESCAPE);
     EXPECT_EQ(menu_number, 50);
 

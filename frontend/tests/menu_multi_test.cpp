@@ -63,6 +63,16 @@ TEST_F(MenuMultiTest, TheMainMenuLeadsTheMasterToTheSetUp)
     my_player = 0;
 }
 
+TEST_F(MenuMultiTest, WaitingForTheMasterLeavesWithEscapeOnly)
+{
+    menu_set(601);
+    frame({KB_RETURN});
+    EXPECT_EQ(menu_number, 601);
+    frame({KB_ESCAPE});
+    EXPECT_EQ(menu_number, 0);
+    EXPECT_EQ(sounds(), (std::vector<int>{243}));
+}
+
 TEST_F(MenuMultiTest, EpisodeAndLevelWrap)
 {
     const struct {

@@ -4,14 +4,13 @@
 
 #include "actors/actors.h"
 #include "engine/tests/fixture.h"
+#include "level/level.h"
 #include "script/script.h"
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-extern int16_t camera_screen_sprite;
 
 namespace {
 
@@ -528,6 +527,117 @@ TEST_F(SpritePassTest, SpritesOnAMirrorFloorAreNotDrawn)
     EXPECT_EQ(a.pal, 9);
     EXPECT_EQ(b.size_x, 40);
     EXPECT_EQ(actors[on_mirror].drawn_tile, 3000);
+}
+
+TEST_F(SpritePassTest, PicturesAndShadesByClockAndWorkWords)
+{
+    struct Case {
+        int16_t tile;
+        int32_t clock, t0;
+        int16_t shown;
+        int8_t shade;                   // 99: not looked at
+        int16_t flips;                  // the copy's x and y flip bits
+    } cases[] = {
+        {46, 0, 0, 46, 0, 0},     {46, 32, 0, 46, 16, 0},   {46, 96, 0, 46, -16, 0},
+        {46, 128, 0, 46, 0, 0},   {1646, 16, 0, 1647, -127, 0}, {1646, 48, 0, 1649, -127, 0},
+        {1646, 64, 0, 1646, -127, 0}, {2535, 0, 1, 2535, 99, 0xc}, {2535, 0, 2, 2535, 99, 0x8},
+        {2535, 0, 3, 2535, 99, 0},    {2533, 0, 3, 2534, 99, 0},   {2533, 0, 0, 2533, 99, 0xc},
+        {578, 0, 0, 578, 99, 0},
+    };
+    for (const Case &k : cases) {
+        visible_sprite_count = 0;
+        int16_t s = add_sprite(k.tile, STAT_STATIC, 0, 0, 0);
+        actors[s].t[0] = k.t0;
+        actors[s].t[2] = 3;
+        game_clock.store(k.clock);
+        const SpriteRecord &c = visible_sprites[collect(s)];
+        run();
+        EXPECT_EQ(c.tile, k.tile == 578 ? 581 : k.shown) << k.tile << " " << k.clock;
+        if (k.shade != 99)
+            EXPECT_EQ(c.shade, k.shade) << k.tile << " " << k.clock;
+        EXPECT_EQ(c.cstat & 0xc, k.flips) << k.tile << " " << k.t0;
+        eng_free_sprite(s);
+    }
+}
+
+TEST_F(SpritePassTest, APictureThatFlashesBrightensTheViewedPlayersView)
+{
+    int16_t flash = add_sprite(1890, STAT_EFFECT, 0, 0, 0);
+    game_clock.store(500);
+    players[0].visibility = 300;
+    palette_restore_pending = 0;
+    visible_sprite_count = 0;
+    const SpriteRecord &c = visible_sprites[collect(flash)];
+    run();
+    EXPECT_EQ(c.shade, -127);
+    EXPECT_EQ(players[0].visibility, -127);
+    EXPECT_EQ(visibility_restore_clock, 532);
+    EXPECT_EQ(palette_restore_pending, 1);
+    palette_restore_pending = 0;
+}
+
+TEST_F(SpritePassTest, BodiesLeftBehindAndBodiesBelowTheirFloor)
+{
+    players_in_game = 2;
+    PlayerState &p = players[1];
+    p.colour = 9;
+    int16_t dead = add_sprite(1405, STAT_PLAYER, 0, 0, -20000);
+    sprites[dead].vel_y = 1;
+    sprites[dead].parent_sprite = -1;
+    sprites[dead].angle = int16_t((EYE_ANGLE + 1024) & 2047);   // facing the eye
+    actors[dead].floor_z = 0;
+    visible_sprite_count = 0;
+    const SpriteRecord &c = visible_sprites[collect(dead)];
+    run();
+    EXPECT_EQ(c.tile, 1405 + 60);       // falling, more than 16384 above its floor
+    EXPECT_EQ(c.pal, 9);
+    sectors[0].lotag = 2;               // under water
+    visible_sprite_count = 0;
+    collect(dead);
+    run();
+    EXPECT_EQ(c.tile, 1405 + 390);
+    sectors[0].lotag = 0;
+
+    // a living body sunk below the floor its record holds is raised by (depth + 768) / (size_y * 4)
+    int16_t body1 = add_sprite(1405, STAT_PLAYER, 500, 0, -10000);
+    sprites[body1].vel_y = 1;
+    sprites[body1].strength = 50;
+    sprites[body1].size_y = 40;
+    p.sprite = body1;
+    actors[body1].floor_z = 0;
+    struct Case {
+        int32_t z;
+        int8_t lift;
+    } lifts[] = {{2000, 17}, {257, 6}, {256, 0}, {-10000, 0}};
+    for (const Case &k : lifts) {
+        sprites[body1].z = k.z;
+        visible_sprite_count = 0;
+        collect(body1);
+        run();
+        EXPECT_EQ(sprites[body1].offset_y, k.lift) << k.z;
+    }
+}
+
+TEST_F(SpritePassTest, NightVisionColoursShadowedKinds)
+{
+    int16_t enemy = add_sprite(2000, STAT_ACTIVE, 0, 0, -100);
+    sprites[enemy].pal = 3;
+    int16_t prop = add_sprite(3000, STAT_STATIC, 0, 0, -100);
+    sprites[prop].pal = 3;
+    players[0].night_vision_amount = 5;
+    players[0].night_vision_on = 1;
+    visible_sprite_count = 0;
+    const SpriteRecord &a = visible_sprites[collect(enemy)];
+    const SpriteRecord &b = visible_sprites[collect(prop)];
+    run();
+    EXPECT_EQ(a.pal, 6);
+    EXPECT_EQ(a.shade, 0);
+    EXPECT_EQ(b.pal, 3);
+    players[0].night_vision_amount = 0;
+    visible_sprite_count = 0;
+    collect(enemy);
+    run();
+    EXPECT_EQ(a.pal, 3);
 }
 
 }  // namespace

@@ -250,7 +250,7 @@ TEST_F(DemoFileTest, ABlockMissingInTheMiddleEndsThePlaybackWhenItIsDue)
     testing::internal::CaptureStdout();
     while (demo_feed_tick())
         ticks++;
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Demo refused"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Demo demo1.dmo refused"), std::string::npos);
     EXPECT_EQ(ticks, DEMO_BLOCK_RECORDS);
     EXPECT_EQ(demo_buffer_count, 0);
 }

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <unistd.h>
 #include <vector>
 
 #include "actors/actors.h"
 #include "level/level.h"
+#include "script/script.h"
 #include "shell/shell.h"
 #include "tests/bundled_game.h"
 
@@ -54,18 +56,47 @@ struct DemoGame {
 // the frame steps a test follows: the clock advanced by the test at each frame
 struct AttractRun {
     int32_t clock_step = 4;
+    // frame -> what the menu does then: open itself (MODE_MENU) or start a game (MODE_IN_GAME)
+    std::map<int, uint8_t> menu_at;
+    std::vector<uint8_t> modes;         // the game-mode byte at each frame
     std::vector<uint64_t> hashes;       // after every tick
     std::vector<int> opens;
     int frames = 0;
 };
 AttractRun *run_now;
 
+// Every monster of the level awake from the first tick, so that they walk,
+// aim and draw on the generator all through the recording.
+bool wake_monsters;
+int woken;
+
+void enter_level(uint8_t flags)
+{
+    level_load_and_start(flags);
+    if (!wake_monsters)
+        return;
+    actor_walk_list(STAT_DORMANT, [](int16_t i) {
+        if (script_actor_header_of(sprites[i].tile) != 0) {
+            eng_relink_sprite_status(i, STAT_ACTIVE);
+            woken++;
+        }
+    });
+}
+
 bool attract_trace(const char *step, int arg)
 {
     AttractRun &r = *run_now;
+    if (!std::strcmp(step, "level_load_and_start")) {
+        enter_level(uint8_t(arg));
+        return false;
+    }
     if (!std::strcmp(step, "attract_frame")) {
         r.frames++;
         game_clock.fetch_add(r.clock_step);
+        r.modes.push_back(players[my_player].game_mode);
+        auto m = r.menu_at.find(r.frames);
+        if (m != r.menu_at.end())
+            players[my_player].game_mode = m->second == MODE_MENU ? players[my_player].game_mode | MODE_MENU : m->second;
     } else if (!std::strcmp(step, "demo_tick") && arg > 0) {
         r.hashes.push_back(game_state_hash());   // the state the last tick left
     } else if (!std::strcmp(step, "demo_open_playback")) {
@@ -105,7 +136,7 @@ std::vector<uint64_t> record_ticks(int ticks)
 {
     pending_demo_state = 1;
     level_begin_game(0, 0, 2);
-    level_load_and_start(ENTRY_NEW_GAME);
+    enter_level(ENTRY_NEW_GAME);
     std::vector<uint64_t> hashes;
     for (int t = 0; t < ticks; t++) {
         tick_input_queue[input_queue_end[0] & (INPUT_QUEUE_TICKS - 1)][0] = scripted_input(t);
@@ -137,7 +168,9 @@ TEST(DemoGameTest, ARecordingReplaysTickForTickHoweverOftenTheLoopDraws)
     config.run_mode = 1;
     players[0].game_mouse_aiming = 0x1A5;   // the header keeps the low byte
     const int ticks = 300;
+    wake_monsters = true;
     std::vector<uint64_t> recorded = record_ticks(ticks);
+    ASSERT_GT(woken, 0);
     EXPECT_EQ(demo_state, 0);
     EXPECT_EQ(pending_demo_state, 0);
 
@@ -170,6 +203,7 @@ TEST(DemoGameTest, ARecordingReplaysTickForTickHoweverOftenTheLoopDraws)
         EXPECT_NEAR(r.frames, ticks * 4 / step, 2);
         EXPECT_EQ(demo_handle, -1);
     }
+    wake_monsters = false;
 }
 
 // the checkpoints the recorder wrote for each bundled demo
@@ -234,6 +268,27 @@ TEST(DemoGameTest, TheAttractLoopPlaysTheDemosInTurnAndStartsOverAtAMissingOne)
     // the group holds demos 1-3: 4 is missing, so the cycle starts over
     EXPECT_EQ(r.opens, (std::vector<int>{1, 2, 3, 4, 1}));
     EXPECT_EQ(demo_number, 2);
+
+    // a menu opened during demo 2 keeps the loop going into demo 3 behind
+    // it; a game started from the menu ends the loop
+    AttractRun m;
+    m.clock_step = 400;
+    m.menu_at = {{2, MODE_MENU}, {8, MODE_IN_GAME}};
+    EXPECT_EQ(attract(m), 0);
+    EXPECT_EQ(m.opens, (std::vector<int>{2, 3}));
+    EXPECT_EQ(demo_handle, -1);
+    EXPECT_TRUE(m.modes.back() & MODE_MENU);
+
+    // no demo at all: the menu over the backdrop, open from the first frame
+    std::snprintf(demo_file_name, sizeof(demo_file_name), "none.dmo");
+    demo_number = 1;
+    AttractRun none;
+    none.menu_at = {{3, MODE_IN_GAME}};
+    EXPECT_EQ(attract(none), 0);
+    EXPECT_EQ(none.opens, std::vector<int>{1});
+    EXPECT_EQ(none.frames, 3);
+    EXPECT_EQ(none.modes[0], MODE_MENU);
+    demo_file_name[0] = '\0';
 }
 
 } // namespace

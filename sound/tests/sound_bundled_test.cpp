@@ -37,7 +37,18 @@ TEST(SoundBundledTest, EachLevelEntryStartsTheLevelsSong)
     std::filesystem::path dir = content_dir();
     if (!std::filesystem::exists(dir / "vask3d.grp"))
         GTEST_SKIP() << "no built content";
-    ASSERT_EQ(chdir(dir.c_str()), 0);
+    // every game test writes the song it starts into the folder it runs in,
+    // so this one reads its copy back in a folder of its own
+    char scratch[] = "/tmp/quorin_song_XXXXXX";
+    ASSERT_NE(mkdtemp(scratch), nullptr);
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();
+        if (name == "vask3d.grp")
+            std::filesystem::create_symlink(entry.path(), std::filesystem::path(scratch) / name);
+        else if (name != "VH3DMUS.MID" && entry.is_regular_file())
+            std::filesystem::copy_file(entry.path(), std::filesystem::path(scratch) / name);
+    }
+    ASSERT_EQ(chdir(scratch), 0);
     mci_set_backend(&recorder);
     ASSERT_TRUE(test_start_first_level());
 
@@ -57,6 +68,8 @@ TEST(SoundBundledTest, EachLevelEntryStartsTheLevelsSong)
     EXPECT_TRUE(played.empty());
     EXPECT_EQ(mci_state(), 0);
     mci_set_backend(nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    std::filesystem::remove_all(scratch);
 }
 
 }  // namespace

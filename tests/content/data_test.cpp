@@ -267,6 +267,9 @@ TEST(TileArt, ManifestErrorsNameTheirLine) {
         {"tile 1 8x8 offset 300 0 solid 1\n", "m.txt:1:"},
         {"tile 1 8x8 image missing.ppm\n", "missing.ppm"},
         {"tile 1 auto solid 1\n", "m.txt:1:"},
+        // refused before any picture is made, not after gigabytes of them
+        {"tile 0-9215 4096x4096 solid 1\n", "m.txt:1: the art would pass 67108864 pixels"},
+        {"tile 10 4096x4096 solid 1\ntile 11-14 4096x4096 solid 1\n", "m.txt:2: the art would pass"},
     };
     for (const auto &c : cases) {
         put_file("m.txt", bytes_of(c.text));

@@ -81,6 +81,24 @@ std::vector<std::vector<uint8_t>> play(const std::vector<uint8_t> &file) {
 
 }  // namespace
 
+// every frame is kept whole while a film is built: the frame limit is checked
+// before a frame is added, so a long hold is refused, not copied
+TEST(Films, TooManyFramesAreRefusedBeforeTheyAreMade) {
+    ScratchDir dir;
+    CntArt art;
+    uint8_t rgb[768] = {};
+    for (const auto &[text, ok] : std::vector<std::pair<std::string, bool>>{
+             {"frame fill 3\nhold 6\nframe fill 4\n", true},
+             {"frame fill 3\nhold 4096\n", false}}) {
+        put_file("f.txt", std::vector<uint8_t>(text.begin(), text.end()));
+        std::vector<std::vector<uint8_t>> frames;
+        std::string error;
+        EXPECT_EQ(anim_build("f.txt", rgb, art, &frames, &error), ok) << text;
+        if (ok) EXPECT_EQ(frames.size(), 8u);
+        else EXPECT_NE(error.find("too many frames"), std::string::npos) << error;
+    }
+}
+
 TEST(Films, EveryFrameComesBackAcrossPages) {
     uint8_t rgb[768];
     for (int32_t i = 0; i < 768; i++) rgb[i] = uint8_t(i % 64);

@@ -28,7 +28,7 @@ std::vector<uint8_t> text(const std::string &s) { return std::vector<uint8_t>(s.
 TEST(ToolCommandLines, HelpAndRefusals) {
     ScratchDir dir;
     std::string out;
-    for (const char *tool : {"grppack", "mapc", "mapdump", "artgen", "palgen", "sndgen", "endscreen", "anmgen"}) {
+    for (const char *tool : {"grppack", "mapc", "mapdump", "artgen", "palgen", "sndgen", "endscreen", "anmgen", "demorec"}) {
         EXPECT_EQ(run(tool, "--help", &out), 0) << tool;
         EXPECT_NE(out.find("usage:"), std::string::npos) << tool;
         EXPECT_NE(run(tool, "", &out), 0) << tool;   // nothing to do is an error
@@ -55,6 +55,11 @@ TEST(ToolCommandLines, HelpAndRefusals) {
     EXPECT_NE(out.find("twice"), std::string::npos) << out;
     EXPECT_EQ(run("grppack", "list good.map", &out), 1);
     EXPECT_NE(out.find("not a group archive"), std::string::npos) << out;
+
+    put_file("walk.txt", text("level 1 1 2\nticks 10 forward 40 fly\n"));
+    EXPECT_EQ(run("demorec", "--out demos --hashes hashes.txt walk.txt", &out), 1);
+    EXPECT_NE(out.find("walk.txt:2: unknown input \"fly\""), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists("demos"));
 
     put_file("screen.txt", text("1F|too few rows\n"));
     EXPECT_EQ(run("endscreen", "screen.txt end.bin", &out), 1);
