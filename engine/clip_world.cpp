@@ -192,26 +192,6 @@ void eng_sprite_z_span(const SpriteRecord &s, int32_t *top, int32_t *bottom)
     *bottom = int32_t(std::clamp<int64_t>(b, INT32_MIN, INT32_MAX));
 }
 
-namespace {
-
-// floor(num * 2^40 / den) for 0 <= num < den: the quotient is under 2^40, so a
-// divisor of 64 bits takes the processor's own 128-by-64 division instead of
-// the library's 128-bit one
-int64_t fraction_t(__int128 num, __int128 den)
-{
-#if defined(__x86_64__)
-    if ((den >> 64) == 0) {
-        unsigned __int128 n = (unsigned __int128)num << CLIP_T_BITS;
-        uint64_t hi = uint64_t(n >> 64), lo = uint64_t(n), q, r;
-        __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(uint64_t(den)));
-        return int64_t(q);
-    }
-#endif
-    return int64_t((num << CLIP_T_BITS) / den);
-}
-
-} // namespace
-
 bool clip_next_exit(int16_t s, const ClipSegment &seg, int64_t t_min, ClipExit *exit)
 {
     exit->wall = -1;
@@ -241,7 +221,7 @@ bool clip_next_exit(int16_t s, const ClipSegment &seg, int64_t t_min, ClipExit *
         if ((ca > 0 && cb > 0) || (ca < 0 && cb < 0))
             continue;
         __int128 num = side1, den = side1 - side2;
-        int64_t t = fraction_t(num, den);
+        int64_t t = clip_fraction_t(num, den);
         if (t < t_min)
             continue;
         if (exit->wall >= 0) {
