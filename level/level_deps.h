@@ -9,13 +9,3 @@ void level_reset_local_prediction();
 extern int32_t sync_sent;
 extern int32_t master_sent;
 extern uint8_t player_present[16];
-
-// view and overlay
-extern int8_t palette_restore_pending;
-
-// sound and music
-void music_start_song(const char *name);
-int8_t sound_lock_byte(int16_t sound);
-
-// tile-font text with a palette
-int32_t hud_text_big_pal(int32_t x, int32_t y, const char *text, int32_t shade, int32_t palette);

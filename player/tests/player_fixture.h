@@ -8,6 +8,7 @@
 #include "engine/tests/clip_fixture.h"
 #include "level/level.h"
 #include "level/level_deps.h"
+#include "screen/screen.h"
 #include "player/player.h"
 #include "script/script.h"
 #include "shell/shell.h"
