@@ -65,6 +65,8 @@ static void carry_on_floor(int16_t s, int32_t step)
 void sector_run_moving_values()
 {
     MovingValueList &m = moving_values;
+    if (m.moving_count > 0)
+        eng_walls_moved();      // the values may be wall points, before and after
     for (int32_t i = m.moving_count - 1; i >= 0; i--) {
         int32_t *field = m.moving_value[i];
         const int32_t v = *field;
@@ -99,4 +101,6 @@ void sector_run_moving_values()
             carry_on_floor(s, step);
         *field = int32_t(next);
     }
+    if (m.moving_count > 0)
+        eng_walls_moved();
 }
