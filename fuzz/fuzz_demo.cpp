@@ -2,6 +2,7 @@
 // entered, and its ticks fed to the game.  The first ticks are played; the
 // rest are only read, so that every block of a long demo is reached quickly.
 #include "fuzz/fuzz.h"
+#include "fuzz/fuzz_blocks.h"
 #include "fuzz/fuzz_game.h"
 
 #include <cstdlib>
@@ -12,6 +13,11 @@
 namespace {
 constexpr int PLAYED_TICKS = 24;
 constexpr int READ_TICKS = 200000;
+}
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t *data, size_t size, size_t max_size, unsigned seed)
+{
+    return fuzz_mutate_blocks(data, size, max_size, seed);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

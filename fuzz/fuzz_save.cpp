@@ -2,6 +2,7 @@
 // restored into the bundled first level.  A restore the checks let through
 // must leave a game that plays, so a few ticks and a frame follow it.
 #include "fuzz/fuzz.h"
+#include "fuzz/fuzz_blocks.h"
 #include "fuzz/fuzz_game.h"
 
 #include <cstdlib>
@@ -9,6 +10,11 @@
 #include "frontend/frontend.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t *data, size_t size, size_t max_size, unsigned seed)
+{
+    return fuzz_mutate_blocks(data, size, max_size, seed);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
