@@ -124,6 +124,10 @@ int main(int argc, char **argv)
     put(out / "packed", "records", packed(counting, 916, 2));
     put(out / "packed", "single", packed(counting, 1, 300));
 
+    // the bundled demos, recorded by the game itself
+    for (const fs::directory_entry &e : fs::directory_iterator(stage / "demos"))
+        put(out / "demo", e.path().filename().string(), read_all(e.path()));
+
     for (const char *name : {"GAME.CON", "DEFS.CON", "USER.CON"})
         put(out / "script", name, read_all(src / "content" / "con" / name));
 
