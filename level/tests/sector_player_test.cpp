@@ -30,11 +30,12 @@ protected:
 
 TEST_F(UseKeyTest, TheUseKeyOpensADoorAtReachAndNotBeyond)
 {
-    place_player(a, 1024 - 1500, 512, 0);
+    // the door's edge one unit past the reach, then right at it
+    place_player(a, 1024 - 1281, 512, 0);
     press_open();
     EXPECT_FALSE(door_moving());
     release();
-    players[0].x = players[0].prev_x = 1024 - 1000;
+    players[0].x = players[0].prev_x = 1024 - 1280;
     sprites[players[0].sprite].x = players[0].x;
     press_open();
     EXPECT_TRUE(door_moving());
