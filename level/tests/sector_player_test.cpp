@@ -111,8 +111,12 @@ TEST_F(UseKeyTest, SpecialSectorTagsActOnceAndEndTheTick)
     sector_check_player(0);
     EXPECT_EQ(p.secrets_found, 1);
 
+    // one past the last one-shot sound keeps its tag
+    s.lotag = 16383;
+    sector_check_player(0);
+    EXPECT_EQ(s.lotag, 16383);
     // the one-shot sound sector clears its tag for everybody, then the use key runs
-    s.lotag = 10050;
+    s.lotag = 10000;
     display_player = 1;
     tick_inputs[0].bits = INPUT_OPEN;
     p.x = 1024 - 500;
@@ -195,7 +199,7 @@ TEST_F(UseKeyTest, ACameraConsoleShowsItsCameraUntilThePlayerMoves)
     // the camera view moves the eye; moving hard returns it to the body's place
     p.x = 2000;
     tick_inputs[0].bits = 0;
-    tick_inputs[0].move_x = 700;
+    tick_inputs[0].move_x = 768;
     sector_check_player(0);
     EXPECT_EQ(p.camera_sprite, cam);
     tick_inputs[0].move_x = -769;
