@@ -115,6 +115,21 @@ TEST_F(HitTest, BlastRecordsOwnerAndKnocksBack)
     EXPECT_EQ(actors[prop].hit_damage, -1);
 }
 
+TEST_F(HitTest, APlayersBodyIsMeasuredFromItsEyes)
+{
+    // 1000 across; the eyes 9728 over the feet count 608 in height
+    sprites[blast].z = -9728;
+    sprites[body].cstat = 0x0101;
+    for (int32_t body_z : {0, -9728}) {
+        SCOPED_TRACE(body_z);
+        eng_place_sprite(body, 5096, 4096, body_z);
+        actors[body].hit_damage = -1;
+        actor_radius_damage(blast, 1100, 10, 10, 10, 10);
+        // eyes level with the blast: 1000 away; feet level with it: 1170
+        EXPECT_EQ(actors[body].hit_damage, body_z == 0 ? 10 : -1);
+    }
+}
+
 TEST_F(HitTest, WallBlocksTheBlast)
 {
     // two rooms touching at no opening: the second is out of sight
@@ -159,12 +174,14 @@ TEST_F(HitTest, PlayerHitRules)
     ActorExtraRecord &a = actors[body];
     a.hit_tile = 1670;
     a.hit_damage = 10;
-    a.hit_angle = 0;
+    a.hit_angle = 1664;                    // off every axis: each push shows its sign
     a.hit_owner = -1;
     EXPECT_EQ(actor_take_hit(body), 1670);
     EXPECT_EQ(sprites[body].strength, 90);
-    EXPECT_EQ(p.vel_x, 4 * 10 * 16384);   // blasts push twice as hard as shots
-    EXPECT_EQ(p.vel_y, 0);
+    EXPECT_EQ(p.vel_x, 4 * 10 * eng_cos(1664));   // blasts push twice as hard as shots
+    EXPECT_EQ(p.vel_y, 4 * 10 * eng_sin(1664));
+    EXPECT_GT(p.vel_x, 0);
+    EXPECT_LT(p.vel_y, p.vel_x * -2);
 
     // co-op without friendly fire: another player's hit waits, and is retried
     int16_t other = eng_alloc_sprite(0, STAT_PLAYER);

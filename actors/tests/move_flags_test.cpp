@@ -57,6 +57,40 @@ TEST_F(MoveFlagsTest, TurningByTheFlags)
     EXPECT_EQ(sprites[i].angle, game_angle_diff(0, ahead) >> 2);
 }
 
+TEST_F(MoveFlagsTest, SpeedsEaseTowardTheMoveRecord)
+{
+    // every move eases by a fifth toward the record's speeds (its vertical one
+    // counts 16 height units), the easing flags by a half first; the vertical
+    // speed eases only below 648, and a speed that ends under 6 stops
+    rooms(1);
+    struct Case {
+        int16_t flags;
+        int32_t horizontal;
+        int16_t vel_x, vel_z;
+        int16_t want_x, want_z;
+    } cases[] = {
+        {0x0008, 140, 40, 0, 60, 32},
+        {0x0002, 140, 40, 0, 100, 32},
+        {0x0004, 140, 40, 0, 60, 96},
+        {0x0008, 140, 40, 647, 60, 550},
+        {0x0008, 140, 40, 648, 60, 648},
+        {0x0008, 0, 7, 0, 6, 32},
+        {0x0008, 0, 6, 0, 0, 32},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "flags " << c.flags << " vel " << c.vel_x << "," << c.vel_z);
+        int16_t i = actor(PROP, 4000, 4000);
+        sprites[i].z = -16384;
+        give_move(i, c.horizontal, 10, c.flags);
+        sprites[i].vel_x = c.vel_x;
+        sprites[i].vel_z = c.vel_z;
+        move_after_script(i);
+        EXPECT_EQ(sprites[i].vel_x, c.want_x);
+        EXPECT_EQ(sprites[i].vel_z, c.want_z);
+        eng_free_sprite(i);
+    }
+}
+
 TEST_F(MoveFlagsTest, OrdinaryEnemiesMoveEverySecondOrFourthTickAsFar)
 {
     rooms(1);

@@ -49,15 +49,18 @@ TEST_F(ProjectileTest, SlopeReflectsLikeAMirror)
 TEST_F(ProjectileTest, ShardBouncesOffWallsUntilItsBouncesRunOut)
 {
     walls[wall_at(1, 16384, 0)].tile = 297;
-    int16_t k = shot(1641, 12000, 2000, -8192, 0, 4000);
+    // obliquely into the east wall, off it into the south wall of the first room
+    int16_t k = shot(1641, 12000, 2000, -8192, 128, 4000);
     sprites[k].vel_y = 2;
     int bounces = 0, ticks = 0;
-    int16_t angle = 0;
+    int16_t angle = 128;
+    const int16_t bounced[] = {896, 1152};
     while (!gone(k) && ticks < 40) {
         actor_tick_projectiles();
         ticks++;
         if (!gone(k) && sprites[k].angle != angle) {
             angle = sprites[k].angle;
+            EXPECT_EQ(angle, bounced[bounces]);
             bounces++;
             ASSERT_EQ(count_tile(1630), 0);
             if (bounces == 2) {
@@ -75,6 +78,22 @@ TEST_F(ProjectileTest, ShardBouncesOffWallsUntilItsBouncesRunOut)
     ASSERT_GE(poof, 0);
     EXPECT_EQ(sprites[poof].pal, 1);
     EXPECT_EQ(sprites[poof].size_x, 32);
+}
+
+TEST_F(ProjectileTest, ShardOffAMirrorKeepsItsStrengthAndBounces)
+{
+    int16_t w = wall_at(1, 16384, 0);
+    walls[w].over_tile = 560;
+    int16_t k = shot(1641, 12000, 2000, -8192, 1920, 4000);
+    sprites[k].vel_y = 2;
+    for (int t = 0; t < 10 && sprites[k].angle == 1920; t++)
+        actor_tick_projectiles();
+    ASSERT_FALSE(gone(k));
+    EXPECT_EQ(sprites[k].angle, 1152);
+    EXPECT_EQ(sprites[k].strength, 40);
+    EXPECT_EQ(sprites[k].vel_y, 2);
+    EXPECT_EQ(count_tile(1630), 0) << "a shard is not sent back like a shot";
+    EXPECT_EQ(sprites[k].parent_sprite, body);
 }
 
 TEST_F(ProjectileTest, ShardOffTheFloorLosesStrengthAndSize)

@@ -144,13 +144,15 @@ TEST_F(ProjectileTest, MirrorSendsTheShotBackAtItsShooter)
 {
     int16_t w = wall_at(0, 0, 8192);      // the west wall, running north to south
     walls[w].over_tile = 560;
-    place_player(4096, 2000);
-    int16_t k = shot(1646, 2500, 2000, -2048, 1024, 768);
+    // fired obliquely at the mirror: it leaves at the mirrored angle, where a
+    // reflection of the wrong sign would send it on along the wall
+    place_player(4096, 3127);
+    int16_t k = shot(1646, 2500, 6000, -2048, 1152, 768);
     actors[body].hit_damage = -1;
-    for (int t = 0; t < 10 && sprites[k].angle == 1024; t++)
+    for (int t = 0; t < 10 && sprites[k].angle == 1152; t++)
         actor_tick_projectiles();
     ASSERT_FALSE(gone(k));
-    EXPECT_EQ(sprites[k].angle, 0);
+    EXPECT_EQ(sprites[k].angle, 1920);
     EXPECT_EQ(sprites[k].parent_sprite, k) << "it may now hit its shooter";
     EXPECT_EQ(count_tile(1630), 1);
     EXPECT_EQ(walls[w].over_tile, 560) << "a small shot does not break the mirror";

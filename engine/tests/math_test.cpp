@@ -136,9 +136,13 @@ TEST(EngineMath, WideSquareRootIsTheExactFloor)
 TEST(EngineMath, TurnPointAboutAPivot)
 {
     int32_t x, y;
-    eng_turn_point(100, 100, 1100, 100, 512, &x, &y);   // a quarter turn toward +y
-    EXPECT_EQ(x, 100);
+    // a point off both axes of the pivot, so that each term of the turn shows
+    eng_turn_point(100, 100, 1100, 400, 512, &x, &y);   // a quarter turn toward +y
+    EXPECT_EQ(x, -200);
     EXPECT_EQ(y, 1100);
+    eng_turn_point(100, 100, 1100, 400, 1536, &x, &y);  // and back the other way
+    EXPECT_EQ(x, 400);
+    EXPECT_EQ(y, -900);
     eng_turn_point(0, 0, 1000, 0, 1024 + 2048, &x, &y); // angles are masked
     EXPECT_EQ(x, -1000);
     EXPECT_EQ(y, 0);

@@ -109,3 +109,61 @@ TEST(EnginePacked, DamagedBlocksAreRefusedCleanly)
     EXPECT_EQ(unpack(good, out.data(), 12, 600), -1);
     EXPECT_EQ(unpack(good, out.data(), 24, 299), -1);
 }
+
+TEST(EnginePacked, RunsAroundEveryTokenLengthRoundTrip)
+{
+    // Runs of one byte between stretches of noise, the run lengths on both
+    // sides of each length the coder switches at: the shortest match worth a
+    // token, the longest one-byte token, the longest long token, and a literal
+    // stretch just over its longest token. The noise between runs keeps
+    // each run's match starting afresh.
+    const size_t runs[] = {3, 4, 5, 6, 127, 128, 129, 130, 131, 132, 133,
+                           65664, 65665, 65666, 65667, 65668, 2 * 65665 + 3};
+    for (uint32_t element : {1u, 4u}) {
+        std::vector<uint8_t> in;
+        uint32_t seed = 77;
+        auto noise = [&](size_t n) {
+            for (size_t k = 0; k < n; k++) {
+                seed = seed * 1103515245u + 12345u;
+                in.push_back(uint8_t(seed >> 23));
+            }
+        };
+        noise(130);
+        for (size_t run : runs) {
+            in.insert(in.end(), run, uint8_t(run));
+            noise(element * 7);
+        }
+        while (in.size() % element)
+            in.push_back(0);
+        int32_t count = int32_t(in.size() / element);
+        std::string bytes = pack(in.data(), int32_t(element), count);
+        std::vector<uint8_t> out(in.size(), 0xAB);
+        ASSERT_EQ(unpack(bytes, out.data(), int32_t(element), count), int32_t(in.size())) << element;
+        EXPECT_TRUE(in == out) << "element " << element;
+    }
+
+    // long zero records, as saved games are full of, at and past the longest match
+    for (size_t n : {size_t(65666), size_t(65667), size_t(65668), size_t(44 * 4096)}) {
+        std::vector<uint8_t> zeros(n, 0), out(n, 0xAB);
+        std::string bytes = pack(zeros.data(), 1, int32_t(n));
+        ASSERT_EQ(unpack(bytes, out.data(), 1, int32_t(n)), int32_t(n));
+        EXPECT_TRUE(zeros == out) << n;
+    }
+}
+
+TEST(EnginePacked, LongRunTokenLayoutIsFixed)
+{
+    // saved games written earlier must stay readable: 300 zero bytes are one
+    // literal, then a long match of 299 (stored as 299 - 130) at distance 1
+    std::vector<uint8_t> zeros(300, 0);
+    std::string bytes = pack(zeros.data(), 1, 300);
+    ASSERT_EQ(bytes.size(), 20u + 7u);
+    const uint8_t expect[] = {0x00, 0x00, 0xFF, 0xA9, 0x00, 0x01, 0x00};
+    EXPECT_EQ(std::memcmp(bytes.data() + 20, expect, sizeof expect), 0);
+    // a run of 100 takes the one-byte token: 128 + 100 - 3 after the literal
+    std::vector<uint8_t> hundred(101, 0);
+    bytes = pack(hundred.data(), 1, 101);
+    ASSERT_EQ(bytes.size(), 20u + 5u);
+    const uint8_t short_expect[] = {0x00, 0x00, uint8_t(128 + 100 - 3), 0x01, 0x00};
+    EXPECT_EQ(std::memcmp(bytes.data() + 20, short_expect, sizeof short_expect), 0);
+}

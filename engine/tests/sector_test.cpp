@@ -125,6 +125,21 @@ TEST(EngineSectors, RampHeights)
     eng_ceiling_floor_z_at(2, 5120, 300, &cz, &fz);
     EXPECT_EQ(cz, -32768);
     EXPECT_EQ(fz, 0);
+
+    // a first wall on a slant (3-4-5): the height follows the distance from
+    // the wall's line, not a distance along x or y
+    WorldBuilder b;
+    b.add({{{0, 0}, {3000, 4000}, {-3000, 8000}, {-6000, 4000}}}, 1000, -32768);
+    b.build();
+    sectors[0].ceiling_flags = SURF_SLOPED;
+    sectors[0].ceiling_slope = 768;
+    const struct { int32_t x, y, z; } slant[] = {
+        {-4000, 3000, -32768 + 3 * 5000},   // 5000 from the wall's line
+        {0, 5000, -32768 + 3 * 3000},       // 3000 from it
+        {1500, 2000, -32768},               // on the line
+    };
+    for (auto c : slant)
+        EXPECT_EQ(eng_ceiling_z_at(0, c.x, c.y), c.z) << c.x << "," << c.y;
 }
 
 TEST(EngineSectors, TiltFloorThroughAPoint)

@@ -170,6 +170,21 @@ TEST_F(HitSpriteTest, PlayersShotHurtsTheEnemyThroughItsScript)
 
 namespace {
 
+TEST_F(HitSpriteTest, AShrinkBlastLeavesTheSmallAlone)
+{
+    sprites[shot].tile = 1646;
+    for (uint8_t size : {23, 24}) {
+        SCOPED_TRACE(int(size));
+        int16_t e = make_actor(ENEMY_TILE, STAT_ACTIVE);
+        sprites[e].size_x = size;
+        sprites[e].cstat = 0x101;
+        actors[e].hit_damage = -1;
+        hitfx_sprite(e, shot);
+        EXPECT_EQ(actors[e].hit_damage, size < 24 ? -1 : 9);
+        eng_free_sprite(e);
+    }
+}
+
 TEST_F(HitSpriteTest, RollersFusesAndFrozenThings)
 {
     // two rollers: the hitter slows and turns, the hit one rolls away

@@ -110,16 +110,19 @@ TEST_F(HitWallTest, PicturesSwapAndForceFieldsSpark)
 {
     struct Case {
         int16_t tile, broken;
-    } cases[] = {{293, 363}, {297, 362}, {4136, 4137}, {1212, 1214}, {867, 888}, {100, 100}};
+    } cases[] = {{293, 363}, {297, 362}, {4136, 4137}, {1212, 1214}, {867, 888}, {100, 100}, {262, 262}, {276, 276}};
     for (const Case &c : cases) {
         walls[solid].tile = c.tile;
         hitfx_wall(shot, solid, 100, 100, -4096, 2595);
         EXPECT_EQ(walls[solid].tile, c.broken) << c.tile;
     }
-    walls[solid].tile = 263;
-    hitfx_wall(shot, solid, 100, 100, -4096, 2595);
-    EXPECT_GE(walls[solid].tile, 357);
-    EXPECT_LE(walls[solid].tile, 359);
+    // the screens, first and last of their run, break to one of three pictures
+    for (int16_t screen : {263, 275}) {
+        walls[solid].tile = screen;
+        hitfx_wall(shot, solid, 100, 100, -4096, 2595);
+        EXPECT_GE(walls[solid].tile, 357) << screen;
+        EXPECT_LE(walls[solid].tile, 359) << screen;
+    }
 
     walls[portal].over_tile = 230;
     hitfx_wall(shot, portal, 8100, 4096, -4096, 2595);

@@ -270,3 +270,12 @@ TEST_F(ActuateTest, TheSpriteDistancesAndTheNearestPlayer)
 }
 
 }  // namespace
+
+TEST(SectorUtil, DoorTilesAreOneRunAndAFewMore)
+{
+    const struct { int16_t tile; bool door; } cases[] = {
+        {149, false}, {150, true}, {159, true}, {160, false}, {395, true}, {396, false}, {4391, true},
+    };
+    for (auto c : cases)
+        EXPECT_EQ(sector_is_door_tile(c.tile), c.door) << c.tile;
+}

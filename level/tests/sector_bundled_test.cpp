@@ -54,6 +54,18 @@ void use()
     tick_inputs[0].bits = 0;
 }
 
+// a press of the use key through the tick driver, as the game runs it
+void use_in_game()
+{
+    for (uint32_t bits : {0u, uint32_t(INPUT_OPEN), 0u}) {
+        PlayerInput &in = tick_input_queue[ticks_executed & (INPUT_QUEUE_TICKS - 1)][0];
+        in = PlayerInput{};
+        in.bits = bits;
+        input_queue_end[0] = ticks_executed + 1;
+        ASSERT_EQ(game_tick(), 0);
+    }
+}
+
 void run_until_still()
 {
     for (int i = 0; i < 2000 && moving_values.moving_count > 0; i++)
@@ -87,7 +99,6 @@ TEST(SectorBundledTest, TheFirstLevelsDoorSwitchLiftAndExitWork)
     ASSERT_GE(exit_door, 0);
     const int32_t closed = sectors[exit_door].ceiling_z;
     ASSERT_EQ(closed, sectors[exit_door].floor_z);
-    stand(5248, 400, 1536);
     // level entry put the door's activator in its list, hidden
     int16_t activator = -1;
     for (int16_t i = sector_links.head[exit_door]; i >= 0; i = sector_links.next[i])
@@ -98,7 +109,16 @@ TEST(SectorBundledTest, TheFirstLevelsDoorSwitchLiftAndExitWork)
     EXPECT_EQ(sprites[activator].cstat, CSTAT_INVISIBLE);
     const int16_t switch_wall = sectors[sector_at(5248, 400)].first_wall + 1;
     ASSERT_EQ(walls[switch_wall].tile, 132);
-    use();
+    // facing the switch at a slant from the east: 1288 along the view is out
+    // of reach, 1272 within it (the player is a little off the line, so the
+    // margins stay clear of the engine's rounding)
+    int32_t c = -eng_cos(1408), n = -eng_sin(1408);
+    stand(5248 + int32_t((int64_t(1288) * c) >> 14), int32_t((int64_t(1288) * n) >> 14), 1408);
+    use_in_game();
+    EXPECT_EQ(walls[switch_wall].tile, 132) << "a switch out of reach";
+    EXPECT_EQ(sector_find_moving_value(&sectors[exit_door].ceiling_z), -1);
+    stand(5248 + int32_t((int64_t(1272) * c) >> 14), int32_t((int64_t(1272) * n) >> 14), 1408);
+    use_in_game();
     EXPECT_EQ(walls[switch_wall].tile, 133);
     ASSERT_GE(sector_find_moving_value(&sectors[exit_door].ceiling_z), 0);
     run_until_still();

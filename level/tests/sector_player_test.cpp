@@ -30,11 +30,12 @@ protected:
 
 TEST_F(UseKeyTest, TheUseKeyOpensADoorAtReachAndNotBeyond)
 {
-    place_player(a, 1024 - 1500, 512, 0);
+    // the door's edge one unit past the reach, then right at it
+    place_player(a, 1024 - 1281, 512, 0);
     press_open();
     EXPECT_FALSE(door_moving());
     release();
-    players[0].x = players[0].prev_x = 1024 - 1000;
+    players[0].x = players[0].prev_x = 1024 - 1280;
     sprites[players[0].sprite].x = players[0].x;
     press_open();
     EXPECT_TRUE(door_moving());
@@ -110,8 +111,12 @@ TEST_F(UseKeyTest, SpecialSectorTagsActOnceAndEndTheTick)
     sector_check_player(0);
     EXPECT_EQ(p.secrets_found, 1);
 
+    // one past the last one-shot sound keeps its tag
+    s.lotag = 16383;
+    sector_check_player(0);
+    EXPECT_EQ(s.lotag, 16383);
     // the one-shot sound sector clears its tag for everybody, then the use key runs
-    s.lotag = 10050;
+    s.lotag = 10000;
     display_player = 1;
     tick_inputs[0].bits = INPUT_OPEN;
     p.x = 1024 - 500;
@@ -194,7 +199,7 @@ TEST_F(UseKeyTest, ACameraConsoleShowsItsCameraUntilThePlayerMoves)
     // the camera view moves the eye; moving hard returns it to the body's place
     p.x = 2000;
     tick_inputs[0].bits = 0;
-    tick_inputs[0].move_x = 700;
+    tick_inputs[0].move_x = 768;
     sector_check_player(0);
     EXPECT_EQ(p.camera_sprite, cam);
     tick_inputs[0].move_x = -769;

@@ -36,25 +36,33 @@ protected:
 
 TEST_F(SwitchTest, ASwitchFlipsAndFiresItsTagUnlessTheDoorStillMoves)
 {
+    walls[switch_wall].tile = 138;              // a pair in the run of switches, not its first
     add_activator(door, 7);
     EXPECT_TRUE(sector_use_switch(0, switch_wall, 0));
-    EXPECT_EQ(walls[switch_wall].tile, 133);
+    EXPECT_EQ(walls[switch_wall].tile, 139);
     EXPECT_TRUE(door_moving());
     // busy: refused, picture unchanged
     sector_run_moving_values();
     EXPECT_FALSE(sector_use_switch(0, switch_wall, 0));
-    EXPECT_EQ(walls[switch_wall].tile, 133);
+    EXPECT_EQ(walls[switch_wall].tile, 139);
     run_until_still();
     EXPECT_EQ(sectors[door].ceiling_z, -16384);
     EXPECT_TRUE(sector_use_switch(0, switch_wall, 0));
-    EXPECT_EQ(walls[switch_wall].tile, 132);
+    EXPECT_EQ(walls[switch_wall].tile, 138);
     // refusals: no index, no tag, not a switch picture
     EXPECT_FALSE(sector_use_switch(0, -1, 0));
     walls[switch_wall].tile = 3500;
     EXPECT_FALSE(sector_use_switch(0, switch_wall, 0));
     walls[switch_wall].lotag = 0;
-    walls[switch_wall].tile = 132;
+    walls[switch_wall].tile = 138;
     EXPECT_FALSE(sector_use_switch(0, switch_wall, 0));
+    // the last of the run fires its tag, but on a wall it keeps its picture
+    run_until_still();
+    walls[switch_wall].lotag = 7;
+    walls[switch_wall].tile = 141;
+    EXPECT_TRUE(sector_use_switch(0, switch_wall, 0));
+    EXPECT_EQ(walls[switch_wall].tile, 141);
+    EXPECT_TRUE(door_moving());
 }
 
 TEST_F(SwitchTest, ActivatorsByTheirOpenStateLocksAndEffectors)

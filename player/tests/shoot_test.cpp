@@ -155,15 +155,17 @@ TEST_F(ShootTest, AimedPistolShotHasNoSpreadButTheOthersKeepIt)
 
 TEST_F(ShootTest, MeleeReachesBelow1024AndSplashesIntoWater)
 {
-    for (int32_t reach : {1000, 1030}) {
+    // struck at a slant, so that the reach counts x and y apart: the wall at
+    // 500 is met at (500, 500), 1000 away; at 520 it is 1040 away
+    for (int32_t reach : {500, 520}) {
         SCOPED_TRACE(reach);
         world.list.clear();
         world.add({box(-4096, -4096, reach, 4096)}, 0, -32768);
         world.build();
         body = add_player(0, 0, 0, 0, 0);
-        players[0].angle = -15 & 2047;       // the strike turns by 15
+        players[0].angle = 256 - 15;         // the strike turns by 15
         game_shoot(body, 2521);
-        EXPECT_EQ(count_tile(2521, STAT_PROJECTILE), reach == 1000 ? 1 : 0);
+        EXPECT_EQ(count_tile(2521, STAT_PROJECTILE), reach == 500 ? 1 : 0);
     }
     world.list.clear();
     build_room();

@@ -1,4 +1,5 @@
 #include "shell_fixture.h"
+#include "engine/tests/fixture.h"
 #include "script/script.h"
 #include <cstdio>
 
@@ -63,6 +64,93 @@ TEST_F(GameTickTest, RunsEveryStepInItsFixedOrder)
     EXPECT_EQ(ticks_executed, 1);
     EXPECT_EQ(tick_clock, 4);
     EXPECT_EQ(tick_counter, 2);
+}
+
+TEST_F(GameTickTest, MoversTakeTheirTurnsInOrderByWhatTheyDo)
+{
+    // One room and one thing for each of several movers, each leaving a mark
+    // only its own mover makes. Before every mover runs, the marks already
+    // made must be those of the movers before it, so a mover run out of turn,
+    // twice or not at all shows in the world and not only in the names.
+    WorldBuilder world;
+    world.add({box(0, 0, 8192, 8192)}, 0, -32768);
+    world.build();
+    // the other tests of the driver run on an empty world
+    struct Emptied {
+        ~Emptied()
+        {
+            moving_values.moving_count = 0;
+            interp_clear();
+            WorldBuilder{}.build();
+        }
+    } emptied;
+    for (auto &a : actors)
+        a = ActorExtraRecord{};
+    moving_values.moving_count = 0;
+    auto add = [](int16_t status, int16_t tile, int32_t x) {
+        int16_t i = eng_alloc_sprite(0, status);
+        sprites[i] = SpriteRecord{};
+        sprites[i].x = x;
+        sprites[i].y = 3000;
+        sprites[i].z = -4096;
+        sprites[i].tile = tile;
+        sprites[i].size_x = sprites[i].size_y = 32;
+        sprites[i].sector = 0;
+        sprites[i].status = status;
+        sprites[i].parent_sprite = i;
+        actors[i].prev_x = -1;
+        return i;
+    };
+    const int16_t shot = add(STAT_PROJECTILE, 1646, 1000);           // stores where it was
+    const int16_t faller = add(STAT_FALLER, 3000, 2000);             // counts its fuse down
+    actors[faller].t[0] = 1;
+    sprites[faller].lotag = 20;
+    const int16_t effect = add(STAT_EFFECT, 3000, 3000);             // spent: freed
+    sprites[effect].size_x = 0;
+    const int16_t active = add(STAT_ACTIVE, 3000, 4000);             // spent: freed
+    sprites[active].size_x = 0;
+    const int16_t prop = add(STAT_STANDABLE, 3000, 5000);            // stores where it was
+    const int16_t emitter = add(STAT_EMITTER, 5, 6000);              // takes up the sound switch
+    sprites[emitter].lotag = -1;
+    actors[emitter].t[1] = int16_t(config.sound_toggle + 1);
+    sectors[0].ceiling_z = -32768;
+    ASSERT_GE(sector_start_moving_value(0, &sectors[0].ceiling_z, -30000, 16), 0);
+
+    const std::vector<std::pair<std::string, std::function<bool()>>> marks = {
+        {"actor_tick_projectiles", [&] { return actors[shot].prev_x == 1000; }},
+        {"actor_tick_fallers", [&] { return sprites[faller].lotag != 20; }},
+        {"actor_tick_misc", [&] { return sprites[effect].status == ENG_FREE_LIST; }},
+        {"actor_tick_active", [&] { return sprites[active].status == ENG_FREE_LIST; }},
+        {"actor_tick_props", [&] { return actors[prop].prev_x == 5000; }},
+        {"sector_run_moving_values", [&] { return sectors[0].ceiling_z != -32768; }},
+        {"actor_tick_sound_emitters", [&] { return actors[emitter].t[1] == config.sound_toggle; }},
+    };
+    auto made = [&] {
+        std::string out;
+        for (const auto &m : marks)
+            if (m.second())
+                out += m.first + " ";
+        return out;
+    };
+    std::vector<std::pair<std::string, std::string>> seen;
+    trace_extra = [&](const char *step, int) { seen.push_back({step, made()}); };
+    held_steps = {"player_handle_action_bits", "player_process_tick", "sector_check_player",
+                  "net_check_prediction"};
+    queue_ticks(0, 1);
+    ASSERT_EQ(game_tick(), 0);
+
+    std::string before;
+    size_t next = 0;
+    for (const std::string &mover : movers) {
+        auto at = std::find_if(seen.begin(), seen.end(), [&](const auto &e) { return e.first == mover; });
+        ASSERT_NE(at, seen.end()) << mover;
+        EXPECT_EQ(at->second, before) << "marks made before " << mover;
+        if (next < marks.size() && marks[next].first == mover)
+            before += marks[next++].first + " ";
+    }
+    EXPECT_EQ(made(), before) << "every mover made its mark once the tick is over";
+    EXPECT_EQ(sprites[faller].lotag, 17) << "the faller's fuse ran down once";
+    EXPECT_EQ(sectors[0].ceiling_z, -32768 + 64) << "the moving value took one step";
 }
 
 TEST_F(GameTickTest, OddTicksSkipTheEverySecondTickSteps)
