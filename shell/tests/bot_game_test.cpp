@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -216,7 +217,7 @@ bool lockstep_trace(const char *step, int)
 }
 
 // one machine's half of the game; the hashes after every tick
-std::vector<uint64_t> lockstep_half(int16_t me, int ticks)
+std::vector<uint64_t> lockstep_half(int16_t me, int ticks, int done_fd)
 {
     std::vector<uint64_t> hashes;
     connection_count = 2;
@@ -248,6 +249,14 @@ std::vector<uint64_t> lockstep_half(int16_t me, int ticks)
         std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     lockstep_hashes = nullptr;
+    // the hub keeps relaying, as it would every frame, until the other
+    // machine has played its ticks too
+    pollfd done = {done_fd, POLLIN, 0};
+    while (done_fd >= 0 && poll(&done, 1, 1) == 0 && std::chrono::steady_clock::now() < until) {
+        net_poll_packets();
+        if (net_mode == 0)
+            net_send_input_packet();
+    }
     shell_trace_hook = nullptr;
     return hashes;
 }
@@ -266,7 +275,7 @@ void lockstep(int8_t mode)
     if (child == 0) {
         pipe_in = to_child[0], pipe_out = to_parent[1];
         fcntl(pipe_in, F_SETFL, O_NONBLOCK);
-        std::vector<uint64_t> h = lockstep_half(1, ticks);
+        std::vector<uint64_t> h = lockstep_half(1, ticks, -1);
         uint32_t n = uint32_t(h.size());
         if (write(results[1], &n, 4) != 4 || write(results[1], h.data(), n * 8) != ssize_t(n * 8))
             std::_Exit(4);
@@ -274,7 +283,7 @@ void lockstep(int8_t mode)
     }
     pipe_in = to_parent[0], pipe_out = to_child[1];
     fcntl(pipe_in, F_SETFL, O_NONBLOCK);
-    std::vector<uint64_t> mine = lockstep_half(0, ticks);
+    std::vector<uint64_t> mine = lockstep_half(0, ticks, results[0]);
     uint32_t n = 0;
     ASSERT_EQ(read(results[0], &n, 4), 4);
     std::vector<uint64_t> theirs(n);
