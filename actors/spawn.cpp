@@ -3,7 +3,6 @@
 // that brings script actors to life.
 #include "actors/actors.h"
 #include "actors/spawn_kinds.h"
-#include "level/level_deps.h"
 #include "player/player.h"
 #include "script/script.h"
 #include "shell/shell.h"

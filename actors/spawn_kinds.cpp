@@ -2,7 +2,6 @@
 // with health and the player start sprites.
 #include "actors/actors.h"
 #include "actors/spawn_kinds.h"
-#include "level/level_deps.h"
 #include "player/player.h"
 #include "script/script.h"
 #include "shell/shell.h"

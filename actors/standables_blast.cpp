@@ -243,27 +243,7 @@ void prop_explode(int16_t i)
     SpriteRecord &s = sprites[i];
     ActorExtraRecord &a = actors[i];
     earthquake_ticks = 16;
-    for (int16_t j = status_links.head[STAT_EFFECTOR]; j >= 0 && j < ENG_MAX_SPRITES; j = status_links.next[j]) {
-        if (sprites[j].hitag != s.hitag)
-            continue;
-        ActorExtraRecord &e = actors[j];
-        switch (sprites[j].lotag) {
-        case 13:
-            if (e.t[2] == 0)
-                e.t[2] = 1;
-            break;
-        case 8:
-            e.t[4] = 1;
-            break;
-        case 18:
-            if (e.t[0] == 0)
-                e.t[0] = 1;
-            break;
-        case 21:
-            e.t[0] = 1;
-            break;
-        }
-    }
+    sector_start_blast_effectors(s.hitag);
     s.z -= 8192;
     if ((a.t[3] == 1 && s.size_x != 0) || s.lotag == BURNT_OUT) {
         actor_spawn(i, TILE_BLAST);

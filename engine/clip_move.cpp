@@ -37,20 +37,27 @@ int16_t near_sectors[ENG_MAX_SECTORS];
 int32_t build_hull(const int64_t *px, const int64_t *py, int32_t n, int64_t r, int64_t *hx,
                    int64_t *hy)
 {
-    int64_t qx[16], qy[16];
+    // the corners sorted by x, then y; corners that tie are the same point,
+    // so the order they came in does not matter
+    struct Corner {
+        int64_t x, y;
+    } q[16];
     int32_t m = 0;
-    for (int32_t i = 0; i < n; i++)
-        for (int32_t c = 0; c < 4; c++) {
-            qx[m] = px[i] + ((c & 1) ? r : -r);
-            qy[m] = py[i] + ((c & 2) ? r : -r);
-            m++;
-        }
-    for (int32_t i = 1; i < m; i++)
-        for (int32_t j = i; j > 0 && (qx[j] < qx[j - 1] || (qx[j] == qx[j - 1] && qy[j] < qy[j - 1]));
-             j--) {
-            std::swap(qx[j], qx[j - 1]);
-            std::swap(qy[j], qy[j - 1]);
-        }
+    for (int32_t c = 0; c < 4; c++)
+        for (int32_t i = 0; i < n; i++)
+            q[m++] = {px[i] + ((c & 2) ? r : -r), py[i] + ((c & 1) ? r : -r)};
+    for (int32_t i = 1; i < m; i++) {
+        Corner v = q[i];
+        int32_t j = i;
+        for (; j > 0 && (v.x < q[j - 1].x || (v.x == q[j - 1].x && v.y < q[j - 1].y)); j--)
+            q[j] = q[j - 1];
+        q[j] = v;
+    }
+    int64_t qx[16], qy[16];
+    for (int32_t i = 0; i < m; i++) {
+        qx[i] = q[i].x;
+        qy[i] = q[i].y;
+    }
     int64_t wx[33], wy[33];
     int32_t k = 0;
     auto turn = [&](int32_t i) {
@@ -260,7 +267,7 @@ bool sweep_hull(const Obstacle &o, int64_t px, int64_t py, int64_t dx, int64_t d
                 continue;
             if (-c0 >= den)
                 return false;                // reaches this edge only after the end
-            int64_t t = int64_t((-c0 << CLIP_T_BITS) / den);
+            int64_t t = clip_fraction_t(-c0, den);
             if (in_edge < 0 || t > t_in) {
                 t_in = t;
                 in_edge = i;
@@ -270,7 +277,7 @@ bool sweep_hull(const Obstacle &o, int64_t px, int64_t py, int64_t dx, int64_t d
                 return false;
             if (c0 >= -den)
                 continue;
-            t_out = std::min(t_out, int64_t((c0 << CLIP_T_BITS) / -den));
+            t_out = std::min(t_out, clip_fraction_t(c0, -den));
         }
     }
     if (in_edge < 0) {
@@ -304,7 +311,7 @@ bool sweep_line(const Obstacle &o, int64_t px, int64_t py, int64_t dx, int64_t d
     __int128 cb = clip_cross(dx, dy, o.bx - px, o.by - py);
     if ((ca > 0 && cb > 0) || (ca < 0 && cb < 0))
         return false;
-    *t_hit = int64_t((s1 << CLIP_T_BITS) / (s1 - s2));
+    *t_hit = clip_fraction_t(s1, s1 - s2);
     return true;
 }
 

@@ -221,7 +221,7 @@ bool clip_next_exit(int16_t s, const ClipSegment &seg, int64_t t_min, ClipExit *
         if ((ca > 0 && cb > 0) || (ca < 0 && cb < 0))
             continue;
         __int128 num = side1, den = side1 - side2;
-        int64_t t = int64_t((num << CLIP_T_BITS) / den);
+        int64_t t = clip_fraction_t(num, den);
         if (t < t_min)
             continue;
         if (exit->wall >= 0) {

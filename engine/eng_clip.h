@@ -149,6 +149,21 @@ bool clip_point_in_footprint(const ClipSpriteShape &shape, int64_t x, int64_t y)
 // Ray parameters are fractions of a segment in 1/2^40.
 constexpr int32_t CLIP_T_BITS = 40;
 constexpr int64_t CLIP_T_ONE = int64_t(1) << CLIP_T_BITS;
+// floor(num * 2^40 / den) for 0 <= num < den.  The quotient is under 2^40,
+// so a divisor of 64 bits can take the processor's own 128-by-64 division
+// instead of the library's 128-bit one.
+inline int64_t clip_fraction_t(__int128 num, __int128 den)
+{
+#if defined(__x86_64__)
+    if ((den >> 64) == 0) {
+        unsigned __int128 n = (unsigned __int128)num << CLIP_T_BITS;
+        uint64_t hi = uint64_t(n >> 64), lo = uint64_t(n), q, r;
+        __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(uint64_t(den)));
+        return int64_t(q);
+    }
+#endif
+    return int64_t((num << CLIP_T_BITS) / den);
+}
 struct ClipSegment {
     int64_t x1, y1, x2, y2;
 };

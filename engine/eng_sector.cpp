@@ -2,6 +2,9 @@
 // shared vertices.
 #include "engine/engine.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 bool valid_sector(int32_t s) { return s >= 0 && s < num_sectors; }
@@ -97,6 +100,151 @@ int32_t eng_point_in_sector(int32_t x, int32_t y, int16_t s)
     return crossings & 1;
 }
 
+// When the hint and its neighbours miss, the lookup takes the lowest-numbered
+// sector holding the point.  A sector whose walls close into loops holds
+// points only inside the bounds of its walls, so a grid of those bounds
+// names the few sectors worth trying; sectors whose walls do not close are
+// tried wherever the point is.  The grid is built from the walls as they
+// stand at the first miss after anything moved them.
+namespace {
+
+uint32_t walls_generation = 1;
+
+struct SectorGrid {
+    uint32_t generation = 0;
+    int32_t sectors_at = -1, walls_at = -1;
+    int64_t x0 = 0, y0 = 0, width = 1, height = 1;
+    int32_t cols = 0, rows = 0;
+    std::vector<int32_t> first;              // per cell, into listed; one past the last cell too
+    std::vector<int16_t> listed;             // each cell's sectors, ascending
+    std::vector<int16_t> anywhere;           // sectors with open loops, ascending
+};
+SectorGrid grid;
+
+struct Bounds {
+    int64_t x1, y1, x2, y2;
+};
+
+// the bounds of every edge the point test reads, and whether those edges close
+bool closed_bounds(int16_t s, std::vector<uint8_t> &seen, Bounds *b)
+{
+    int32_t first, end;
+    if (!wall_range(s, &first, &end))
+        return true;                         // never holds a point: listed nowhere
+    *b = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+    bool closed = true;
+    for (int32_t i = first; i < end; i++) {
+        const WallRecord &a = walls[i];
+        b->x1 = std::min<int64_t>(b->x1, a.x);
+        b->y1 = std::min<int64_t>(b->y1, a.y);
+        b->x2 = std::max<int64_t>(b->x2, a.x);
+        b->y2 = std::max<int64_t>(b->y2, a.y);
+        int32_t n = a.next_point;
+        // each wall of the range the next of exactly one: the edges form cycles
+        if (n < first || n >= end || seen[size_t(n)])
+            closed = false;
+        else
+            seen[size_t(n)] = 1;
+    }
+    return closed;
+}
+
+void build_grid()
+{
+    grid.generation = walls_generation;
+    grid.sectors_at = num_sectors;
+    grid.walls_at = num_walls;
+    grid.listed.clear();
+    grid.anywhere.clear();
+    std::vector<uint8_t> seen(size_t(std::max<int32_t>(num_walls, 0)), 0);
+    std::vector<Bounds> bounds(size_t(std::max<int32_t>(num_sectors, 0)));
+    std::vector<uint8_t> kind(bounds.size(), 0);   // 0 nowhere, 1 by bounds, 2 anywhere
+    Bounds all = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+    for (int16_t s = 0; s < num_sectors; s++) {
+        int32_t first, end;
+        if (!wall_range(s, &first, &end))
+            continue;
+        Bounds b;
+        if (!closed_bounds(s, seen, &b)) {
+            kind[size_t(s)] = 2;
+            grid.anywhere.push_back(s);
+            continue;
+        }
+        kind[size_t(s)] = 1;
+        bounds[size_t(s)] = b;
+        all = {std::min(all.x1, b.x1), std::min(all.y1, b.y1), std::max(all.x2, b.x2),
+               std::max(all.y2, b.y2)};
+    }
+    grid.cols = grid.rows = 0;
+    grid.first.assign(1, 0);
+    if (all.x1 > all.x2)
+        return;
+    int32_t side = 1;
+    while (side * side < num_sectors && side < 64)
+        side++;
+    grid.cols = grid.rows = side;
+    grid.x0 = all.x1;
+    grid.y0 = all.y1;
+    grid.width = all.x2 - all.x1 + 1;
+    grid.height = all.y2 - all.y1 + 1;
+    auto col = [](int64_t x) { return int32_t((x - grid.x0) * grid.cols / grid.width); };
+    auto row = [](int64_t y) { return int32_t((y - grid.y0) * grid.rows / grid.height); };
+    std::vector<int32_t> count(size_t(side * side) + 1, 0);
+    for (int pass = 0; pass < 2; pass++) {
+        for (int16_t s = 0; s < num_sectors; s++) {
+            if (kind[size_t(s)] != 1)
+                continue;
+            const Bounds &b = bounds[size_t(s)];
+            for (int32_t r = row(b.y1); r <= row(b.y2); r++)
+                for (int32_t c = col(b.x1); c <= col(b.x2); c++) {
+                    size_t cell = size_t(r * side + c);
+                    if (pass == 0)
+                        count[cell]++;
+                    else
+                        grid.listed[size_t(grid.first[cell] + count[cell]++)] = s;
+                }
+        }
+        if (pass == 0) {
+            grid.first.assign(count.size(), 0);
+            for (size_t i = 1; i < count.size(); i++)
+                grid.first[i] = grid.first[i - 1] + count[i - 1];
+            grid.listed.assign(size_t(grid.first.back()), 0);
+            std::fill(count.begin(), count.end(), 0);
+        }
+    }
+}
+
+int16_t find_by_grid(int32_t x, int32_t y)
+{
+    if (grid.generation != walls_generation || grid.sectors_at != num_sectors ||
+        grid.walls_at != num_walls)
+        build_grid();
+    const int16_t *a = nullptr, *a_end = nullptr;
+    if (grid.cols > 0 && x >= grid.x0 && y >= grid.y0 && x - grid.x0 < grid.width &&
+        y - grid.y0 < grid.height) {
+        size_t cell = size_t(int32_t((y - grid.y0) * grid.rows / grid.height) * grid.cols +
+                             int32_t((x - grid.x0) * grid.cols / grid.width));
+        a = grid.listed.data() + grid.first[cell];
+        a_end = grid.listed.data() + grid.first[cell + 1];
+    }
+    const int16_t *b = grid.anywhere.data(), *b_end = b + grid.anywhere.size();
+    // the two ascending lists merged, so the lowest sector holding the point wins
+    while (a != a_end || b != b_end) {
+        int16_t s;
+        if (b == b_end || (a != a_end && *a < *b))
+            s = *a++;
+        else
+            s = *b++;
+        if (eng_point_in_sector(x, y, s))
+            return s;
+    }
+    return -1;
+}
+
+} // namespace
+
+void eng_walls_moved() { walls_generation++; }
+
 int16_t eng_find_sector(int32_t x, int32_t y, int16_t *sector)
 {
     int16_t hint = sector ? *sector : int16_t(-1);
@@ -114,9 +262,8 @@ int16_t eng_find_sector(int32_t x, int32_t y, int16_t *sector)
                 }
         }
     }
-    for (int16_t s = 0; found < 0 && s < num_sectors; s++)
-        if (eng_point_in_sector(x, y, s))
-            found = s;
+    if (found < 0)
+        found = find_by_grid(x, y);
     if (sector)
         *sector = found;
     return found;
@@ -179,6 +326,7 @@ void eng_move_vertex(int16_t wall, int32_t x, int32_t y)
 {
     if (!valid_wall(wall))
         return;
+    eng_walls_moved();
     walls[wall].x = x;
     walls[wall].y = y;
     // one way round the point: across the wall ending here, then on

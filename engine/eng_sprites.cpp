@@ -51,6 +51,7 @@ void unlink(SpriteLinks &links, int32_t hint, int16_t s)
 
 void eng_init_sprite_lists()
 {
+    eng_walls_moved();          // a world is being set up anew
     for (int i = 0; i <= ENG_MAX_STATUS; i++)
         sector_links.head[i] = status_links.head[i] = -1;
     // slot 0 ends up at the head of the free list

@@ -321,6 +321,7 @@ constexpr int32_t ENG_DOWN = 1;
 
 int32_t eng_point_in_sector(int32_t x, int32_t y, int16_t sector);
 int16_t eng_find_sector(int32_t x, int32_t y, int16_t *sector);     // also stored in *sector
+void eng_walls_moved();     // after writing wall points or loops by hand: the lookup's grid is rebuilt
 int32_t eng_floor_z_at(int16_t sector, int32_t x, int32_t y);
 int32_t eng_ceiling_z_at(int16_t sector, int32_t x, int32_t y);
 void eng_ceiling_floor_z_at(int16_t sector, int32_t x, int32_t y, int32_t *ceiling_z,

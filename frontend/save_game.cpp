@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include "launcher/launcher.h"
-#include "level/level_deps.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "sound/sound.h"
@@ -84,29 +83,6 @@ void show_damaged(const char *file_name, const char *why)
     player_show_quote(122, &players[my_player]);
 }
 
-// the walls and heights that effectors move, drawn smoothly between ticks
-void register_effector_walls(int16_t effector)
-{
-    int16_t s = sprites[effector].sector;
-    if (s < 0 || s >= num_sectors)
-        return;
-    const SectorRecord &sec = sectors[s];
-    for (int32_t w = sec.first_wall; w < sec.first_wall + sec.wall_count; w++) {
-        interp_add(&walls[w].x);
-        interp_add(&walls[w].y);
-        int16_t o = walls[w].other_wall;
-        if (o < 0 || o >= num_walls)
-            continue;
-        interp_add(&walls[o].x);
-        interp_add(&walls[o].y);
-        int16_t n = walls[o].next_point;
-        if (n >= 0 && n < num_walls) {
-            interp_add(&walls[n].x);
-            interp_add(&walls[n].y);
-        }
-    }
-}
-
 void rebuild_interpolation()
 {
     interp_clear();
@@ -114,7 +90,7 @@ void rebuild_interpolation()
         SectorRecord &sec = sectors[sprites[i].sector];
         switch (sprites[i].lotag) {
         case 0: case 5: case 6: case 11: case 14: case 15: case 16: case 26: case 30:
-            register_effector_walls(i);
+            interp_add_sector_walls(i);
             break;
         case 17: case 25:
             interp_add(&sec.floor_z);

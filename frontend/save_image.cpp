@@ -261,6 +261,7 @@ void save_commit(const SaveImage &m)
 
     num_walls = m.wall_count;
     std::memcpy(walls, m.walls, sizeof m.walls);
+    eng_walls_moved();
     num_sectors = m.sector_count;
     std::memcpy(sectors, m.sectors, sizeof m.sectors);
     std::memcpy(sprites, m.sprites, sizeof m.sprites);

@@ -124,6 +124,10 @@ int main(int argc, char **argv)
     put(out / "packed", "records", packed(counting, 916, 2));
     put(out / "packed", "single", packed(counting, 1, 300));
 
+    // the bundled demos, recorded by the game itself
+    for (const fs::directory_entry &e : fs::directory_iterator(stage / "demos"))
+        put(out / "demo", e.path().filename().string(), read_all(e.path()));
+
     for (const char *name : {"GAME.CON", "DEFS.CON", "USER.CON"})
         put(out / "script", name, read_all(src / "content" / "con" / name));
 
@@ -133,5 +137,40 @@ int main(int argc, char **argv)
     for (int n = 0; n < 60 && std::getline(manifest, line); n++)
         head += line + "\n";
     put(out / "manifest", "head.txt", bytes_of(head));
+
+    // packet streams: (sender, length low, length high, bytes) records
+    auto record = [](std::vector<uint8_t> &v, uint8_t from, std::vector<uint8_t> packet) {
+        v.push_back(from);
+        v.push_back(uint8_t(packet.size()));
+        v.push_back(uint8_t(packet.size() >> 8));
+        v.insert(v.end(), packet.begin(), packet.end());
+    };
+    std::vector<uint8_t> hub, peers, setup;
+    record(hub, 0, {0, 0, 0, 0x07, 0x01, 0, 0x04, 0xFF, 0x10, 0x00, 0x05, 0x22});
+    record(hub, 0, {0, 0x03, 0x00, 0, 0, 1, 2, 3, 4, 0xAA});
+    record(peers, 0, {16, 0, 0, 0, 0x0F, 1, 0, 2, 0, 3, 4, 0x55});
+    record(peers, 2, {17, 0x84, 9, 0x7F, 0x66});
+    record(peers, 3, {1, 0x20, 0x40});
+    record(setup, 2, {6, 116, 'A', 'N', 'N', 0});
+    record(setup, 2, {9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0});
+    record(setup, 3, {4, 'h', 'e', 'l', 'l', 'o'});
+    record(setup, 0, {8, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 'M', '.', 'M', 'A', 'P'});
+    record(setup, 0, {126, 3});
+    record(setup, 3, {250});
+    record(setup, 3, {7, 2});
+    put(out / "packets", "hub", hub);
+    put(out / "packets", "peers", peers);
+    put(out / "packets", "setup", setup);
+
+    // a remote-sound file of two sounds behind the unused first lump
+    std::vector<uint8_t> rts = {'Q', 'R', 'T', 'S', 1, 0, 0, 0, 3, 0, 0, 0};
+    auto u32 = [&](uint32_t x) {
+        for (int i = 0; i < 4; i++)
+            rts.push_back(uint8_t(x >> (8 * i)));
+    };
+    u32(36), u32(0), u32(36), u32(4), u32(40), u32(4);
+    for (char c : std::string("CvoxRIFF"))
+        rts.push_back(uint8_t(c));
+    put(out / "rts", "two.rts", rts);
     return 0;
 }

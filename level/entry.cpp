@@ -1,7 +1,6 @@
 // New game and level entry: the single road from the menus, the warp, a
 // finished level, a restart or a demo into play.
 #include "level/level.h"
-#include "level/level_deps.h"
 #include "actors/actors.h"
 #include "frontend/frontend.h"
 #include "screen/screen.h"
@@ -27,7 +26,8 @@ void level_wait_for_all_players()
 {
     if (connection_count < 2)
         return;
-    stub_noop();                        // packet 250 to every other player
+    const uint8_t ready = 250;
+    net_send_to_others(&ready, 1);
     ready_counts[my_player]++;
     for (;;) {
         net_poll_packets();

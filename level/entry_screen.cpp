@@ -1,6 +1,5 @@
 // The screen shown while a level loads.
 #include "level/level.h"
-#include "level/level_deps.h"
 #include "frontend/frontend.h"
 #include "screen/screen.h"
 #include "script/script.h"

@@ -47,8 +47,11 @@ static void carry_on_floor(int16_t s, int32_t step)
             continue;
         p.z += step;
         p.vel_z = 0;
-        if (pn == my_player)
+        if (pn == my_player) {
             predict_z += step;
+            predict_vel_z = 0;
+            predict_history_z[(ticks_executed - 1) & 255] = p.z;
+        }
     }
     for (int16_t j = sector_links.head[s]; j >= 0; j = sector_links.next[j]) {
         if (sprites[j].status == 3)
@@ -62,6 +65,8 @@ static void carry_on_floor(int16_t s, int32_t step)
 void sector_run_moving_values()
 {
     MovingValueList &m = moving_values;
+    if (m.moving_count > 0)
+        eng_walls_moved();      // the values may be wall points, before and after
     for (int32_t i = m.moving_count - 1; i >= 0; i--) {
         int32_t *field = m.moving_value[i];
         const int32_t v = *field;
@@ -96,4 +101,6 @@ void sector_run_moving_values()
             carry_on_floor(s, step);
         *field = int32_t(next);
     }
+    if (m.moving_count > 0)
+        eng_walls_moved();
 }

@@ -1,7 +1,6 @@
 // Player placement: start sprites become player bodies and start spots, and
 // the transport elevators of a pair start level with each other.
 #include "level/level.h"
-#include "level/level_deps.h"
 #include "actors/actors.h"
 #include "player/player.h"
 #include "script/script.h"

@@ -1,7 +1,6 @@
 // The map scan: sector defaults, the per-level tables the ticks walk, and
 // the spawning of every map sprite by its tile.
 #include "level/level.h"
-#include "level/level_deps.h"
 #include "actors/actors.h"
 #include "player/player.h"
 #include "shell/shell.h"

@@ -4,7 +4,7 @@
 #include "actors/actors.h"
 #include "engine/engine.h"
 #include "level/level.h"
-#include "level/level_deps.h"
+#include "screen/screen.h"
 #include "script/script.h"
 #include "shell/shell.h"
 #include "sound/sound.h"

@@ -170,7 +170,22 @@ struct PlayerInput;
 void player_handle_action_bits(int16_t player);
 void player_process_tick(int16_t player);
 void player_kill(int16_t player);
+
+// computer players (bot.cpp): kept between calls, never reset or saved
+struct BotState {
+    int32_t target_player;
+    int32_t goal_x, goal_y;             // walked to while the target is out of sight
+    int32_t goal_sprite;                // the pickup walked to, -1 none
+    int32_t goal_sector;                // first sector on the way to the target, -1 none
+    int32_t goal_wall;                  // the wall into it, -1 none
+    int32_t stuck_count;                // trial moves blocked in a row
+};
+extern BotState bot_states[MAX_PLAYERS];
+extern const int32_t bot_range_table[12][12];
+extern uint32_t bot_random_seed;        // the computer players' own generator
+int32_t bot_random();                   // 0..32767
 void bot_build_input(int16_t player, PlayerInput *input);
+int32_t bot_pickup_value(int16_t player, int16_t tile);    // 0: not wanted
 
 // player operations, fire and resets as the script calls them
 void player_add_ammo(int16_t weapon, int16_t player, int32_t amount);

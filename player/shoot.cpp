@@ -5,7 +5,6 @@
 #include "engine/engine.h"
 #include "launcher/launcher.h"
 #include "level/level.h"
-#include "level/level_deps.h"
 #include "script/script.h"
 #include "shell/shell.h"
 #include "sound/sound.h"

@@ -1,5 +1,6 @@
 // Moving sectors glide between ticks: registered world values are blended
 // from their start-of-tick value for drawing and put back afterwards.
+#include "engine/engine.h"
 #include "screen/screen.h"
 
 InterpolationList interp_list;
@@ -64,6 +65,8 @@ void interp_apply(int32_t fraction)
         *l.address[i] = l.old_value[i] + v;
         d_prev = d;
     }
+    if (l.count > 0)
+        eng_walls_moved();      // the values may be wall points
 }
 
 void interp_restore()
@@ -71,4 +74,6 @@ void interp_restore()
     InterpolationList &l = interp_list;
     for (int32_t i = l.count - 1; i >= 0; i--)
         *l.address[i] = l.backup[i];
+    if (l.count > 0)
+        eng_walls_moved();
 }

@@ -79,17 +79,23 @@ static void net_update_lag()
         game_clock.fetch_sub(4 * d, std::memory_order_relaxed);
         lag_min[first] -= d;
         clock_adjust += d;
+        for (int32_t &m : lag_min)
+            m = INT_MAX;
     }
-    for (int32_t &m : lag_min)
-        m = INT_MAX;
+    // the first player's minima go into its packet first; its sender resets them
 }
 
-static void net_frame_hook_body()
+void net_quick_exit_test()
 {
     if (!quick_exit_done && kb_test_key_once(29) && kb_test_key_once(56) && kb_test_key_once(95)) {
         quick_exit_done = 1;
         game_leave("Quick Exit.");
     }
+}
+
+static void net_frame_hook_body()
+{
+    net_quick_exit_test();
 
     if (game_clock.load(std::memory_order_relaxed) < sample_clock + 4 || !input_sampling_on)
         return;

@@ -214,20 +214,45 @@ void input_get_local(int16_t player);
 // forward and sideways movement turned into map axes by the player's angle
 void input_rotate_movement(PlayerInput *in, int32_t angle, int32_t forward, int32_t sideways);
 
+// packets (net_packets.cpp reads them, net_input.cpp writes the input and
+// start-up ones, net_send.cpp hands them to the network layer)
+constexpr int NET_PACKET_MAX = 2048;
+constexpr uint8_t NET_VERSION = 116;
+constexpr int NET_START_BYTES = 11;     // kinds 5 and 8: the kind and ten option bytes
+extern uint8_t packet_in[NET_PACKET_MAX];       // fetched packets and the input ones
+extern uint8_t packet_out[NET_PACKET_MAX];      // player information
+extern uint8_t scratch_buffer[NET_PACKET_MAX];  // chat, cheats, keys, menus
 extern char player_names[MAX_PLAYERS][32];
 extern uint8_t ready_counts[MAX_PLAYERS];
 extern uint8_t sync_bytes[MAX_PLAYERS][256];
 extern int32_t sync_head[MAX_PLAYERS];
+extern int32_t sync_sent;               // own sync bytes already sent
+extern int32_t master_sent;             // hub: ticks the first player has sent
+extern uint8_t player_present[MAX_PLAYERS];
 void net_poll_packets();
+void net_handle_packet(int16_t sender, const uint8_t *data, int32_t length);
 void net_send_packet(int16_t player, const uint8_t *data, int32_t length);
+void net_send_to_others(const uint8_t *data, int32_t length);
 extern void (*net_send_hook)(int16_t player, const uint8_t *data, int32_t length);
+// stands in for the network layer's fetch when set (tests join peers through it)
+extern int32_t (*net_fetch_hook)(int16_t *sender, uint8_t *buffer);
 void net_send_player_info();
 void net_send_input_packet();
 void net_quit_wait();
+void net_quick_exit_test();
+
+// delta-coded input: a flags byte, then the fields that changed
+uint8_t net_input_flags(const PlayerInput &prev, const PlayerInput &cur);
+int32_t net_input_fields_size(uint8_t flags);
+int32_t net_write_input_fields(uint8_t *out, uint8_t flags, const PlayerInput &cur);
+int32_t net_encode_input(uint8_t *out, const PlayerInput &prev, const PlayerInput &cur);
+// bytes read, or -1 when fewer than the flags announce are available
+int32_t net_read_input_fields(const uint8_t *in, int32_t available, uint8_t flags, PlayerInput *io);
 
 extern int32_t predict_position;
 void net_predict_step();
 void net_check_prediction();
+void level_reset_local_prediction();
 
 // ---------------------------------------------------------------------------
 // demos and the attract loop (demo.cpp, attract.cpp)
@@ -313,6 +338,14 @@ extern int16_t predict_angle, predict_prev_angle;
 extern int16_t predict_horizon, predict_prev_horizon;
 extern int16_t predict_horizon_offset, predict_prev_horizon_offset;
 extern int16_t predict_sector;
+extern int32_t predict_vel_x, predict_vel_y, predict_vel_z;
+extern int16_t predict_jump_counter;
+extern uint8_t predict_jump_held, predict_standing_on_floor, predict_hard_landing, predict_recentre_ticks;
+// after each predicted tick, by tick & 255
+extern int32_t predict_history_x[256], predict_history_y[256], predict_history_z[256];
+extern int32_t predict_history_horizon[256];
+extern int16_t predict_history_angle[256];
+extern int32_t predict_rebuilds;        // times a real tick disagreed with the prediction
 
 // walk-through-walls cheat
 extern uint8_t cheat_pass_walls;

@@ -68,8 +68,15 @@ void music_init_device();
 void music_start_song(const char *name);
 void sound_play_next_sample();
 
-// remote-sound lumps
-extern uint8_t remote_sound_locks[11];  // cache lock of each lump's block
-void rts_open_file(const char *name);
-int32_t rts_sound_count();              // -1 while no lump file is read
-const uint8_t *RTS_GetSound(int32_t i); // the cached bytes of remote sound i
+// remote-sound lumps (rts.cpp); the file's layout is in docs/formats.md
+constexpr int RTS_MAX_LUMPS = 11;
+extern uint8_t remote_sound_locks[RTS_MAX_LUMPS];   // cache lock of each lump's block
+void rts_open_file(const char *name);   // missing or damaged: no lumps
+void rts_close_file();
+int32_t rts_sound_count();              // lumps - 1: -1 while no lump file is read
+int32_t RTS_SoundLength(int32_t i);     // bytes of remote sound i, 0 outside
+bool RTS_ReadLump(int32_t lump, uint8_t *buffer);
+const uint8_t *RTS_GetSound(int32_t i); // the cached bytes of remote sound i, null outside
+// the directory of a whole lump file; false when any rule is broken
+bool rts_parse_directory(const uint8_t *data, int32_t length, int32_t *count, int32_t *offsets,
+                         int32_t *sizes);

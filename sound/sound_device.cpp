@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-extern int32_t sound_voice_count;       // the effects device's voice count
+int32_t sound_voice_count;              // the effects device's voice count; nothing sets it
 
 int32_t fx_channels, fx_bits, fx_mix_rate, music_port, music_port_in_use;
 int8_t menu_sound_index;

@@ -416,6 +416,9 @@ void sound_release_locks()
     for (SoundState &st : sound_state)
         if (lock_held(st.lock))
             st.lock = SOUND_LOCK_KEEP - 1;
+    for (uint8_t &lock : remote_sound_locks)
+        if (lock_held(lock))
+            lock = SOUND_LOCK_KEEP - 1;
 }
 
 int32_t sound_live_instances(int16_t n) { return valid_sound(n) ? sound_state[n].live_instances : 0; }

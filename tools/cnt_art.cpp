@@ -9,6 +9,7 @@
 //   disc C [RADIUS] | arrow C [ANGLE] | label TEXT INK [SHADOW [depth N]]
 //   glyph big|small CHAR [scale S] [ink C] [ink2 C] [shadow C] [depth N] | image FILE | empty
 //   figure FILE POSE [views N] [frame F] [yaw D] [pitch D] [scale S] [origin X Y] [mirror]
+//          [swap RAMP RAMP ...]
 //   panel C [BEVEL] | rivets C STEP | grate C C STEP | tiles C C CELL | planks C C WIDTH
 //   wave C C [SEED] | rect C X Y W H | ring C RADIUS WIDTH | light C RADIUS
 //   well|raised C X Y W H | text C X Y big|small TEXT [SHADOW] | stars C [SEED]
@@ -408,7 +409,17 @@ bool paint_figure(Ctx &c, Canvas &cv, const std::vector<std::string> &a, int32_t
     if (!fig_frame_count(fig, a[2])) return c.fail(a[1] + " has no pose \"" + a[2] + "\"");
     double views = 1, frame = 0, yaw = 0, pitch = 10, scale = 1, ox = cv.w / 2.0, oy = cv.h - 1.0;
     bool mirror = false;
+    std::vector<std::pair<int32_t, int32_t>> swaps;   // ramp to ramp, for kin of one figure
     for (size_t k = 3; k < a.size(); k++) {
+        if (a[k] == "swap") {
+            int32_t from, to;
+            if (k + 2 >= a.size() || !parse_colour(c, a[k + 1], &from) || !parse_colour(c, a[k + 2], &to))
+                return c.fail("expected \"swap RAMP RAMP\"");
+            if (from >= 240 || to >= 240) return c.fail("swap takes two ramps");
+            swaps.emplace_back(from & ~15, to & ~15);
+            k += 2;
+            continue;
+        }
         auto value = [&](size_t at, double *out) {
             char *end = nullptr;
             if (at >= a.size()) return false;
@@ -433,6 +444,11 @@ bool paint_figure(Ctx &c, Canvas &cv, const std::vector<std::string> &a, int32_t
     for (int32_t y = 0; y < cv.h; y++)
         for (int32_t x = 0; x < cv.w; x++) {
             uint8_t p = px[size_t(y) * cv.w + (mirror ? cv.w - 1 - x : x)];
+            for (const auto &sw : swaps)
+                if (p < 240 && (p & ~15) == sw.first) {
+                    p = uint8_t(sw.second + (p & 15));
+                    break;
+                }
             if (p != 255) cv.set(x, y, p);
         }
     return true;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "engine/tests/clip_fixture.h"
 
@@ -271,3 +273,27 @@ TEST(TagSearchSprites, IgnoresATaggedSpriteBehindAWallOfTheSameRoom)
 }
 
 } // namespace
+
+// The fraction along a segment takes a 64-bit division when the divisor fits:
+// it must give the 128-bit division's floor either side of that width.
+TEST(Trace, FractionAlongASegmentIsTheExactFloor)
+{
+    std::vector<std::pair<__int128, __int128>> cases;
+    const __int128 widths[] = {__int128(3), __int128(1) << 40, (__int128(1) << 64) - 1,
+                               __int128(1) << 64, (__int128(1) << 64) + 1, __int128(1) << 80};
+    for (__int128 den : widths)
+        for (__int128 num : {__int128(0), __int128(1), den / 3, den / 2, den - 1})
+            if (num < den)
+                cases.push_back({num, den});
+    uint64_t state = 88172645463325252ull;
+    for (int32_t i = 0; i < 100000; i++) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        __int128 den = __int128(state >> (state % 50)) + 1 + (i % 3 == 0 ? __int128(state & 0xFFFF) << 64 : 0);
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        __int128 num = __int128(state) % den;
+        cases.push_back({num, den});
+    }
+    for (auto [num, den] : cases)
+        ASSERT_EQ(clip_fraction_t(num, den), int64_t((num << CLIP_T_BITS) / den))
+            << uint64_t(num) << " / " << uint64_t(den) << " + " << uint64_t(den >> 64) << "<<64";
+}

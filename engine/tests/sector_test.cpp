@@ -42,6 +42,76 @@ TEST(EngineSectors, FindSectorWithHints)
     EXPECT_EQ(eng_point_in_sector(10, 10, 1024), 0);
 }
 
+namespace {
+
+// the lookup as it was before its grid: the hint, the hint's neighbours, then
+// every sector in order
+int16_t find_by_scan(int32_t x, int32_t y, int16_t hint)
+{
+    if (hint >= 0 && hint < num_sectors) {
+        if (eng_point_in_sector(x, y, hint))
+            return hint;
+        const SectorRecord &sec = sectors[hint];
+        if (sec.first_wall >= 0 && sec.wall_count > 0 && sec.first_wall + sec.wall_count <= num_walls)
+            for (int32_t i = sec.first_wall; i < sec.first_wall + sec.wall_count; i++) {
+                int16_t o = walls[i].other_sector;
+                if (o >= 0 && o < num_sectors && eng_point_in_sector(x, y, o))
+                    return o;
+            }
+    }
+    for (int16_t s = 0; s < num_sectors; s++)
+        if (eng_point_in_sector(x, y, s))
+            return s;
+    return -1;
+}
+
+// every point of a lattice through the corners, edges and insides, from
+// every hint: the lookup must answer as the plain scan does
+void expect_lookups_match_the_scan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t step)
+{
+    for (int32_t y = y1; y <= y2; y += step)
+        for (int32_t x = x1; x <= x2; x += step)
+            for (int16_t hint = -1; hint <= num_sectors; hint++) {
+                int16_t s = hint;
+                ASSERT_EQ(eng_find_sector(x, y, &s), find_by_scan(x, y, hint))
+                    << x << "," << y << " from " << hint;
+            }
+}
+
+} // namespace
+
+// Overlapping sectors (the lower number wins), points on shared edges and
+// corners, a pillar, a sector whose walls do not close, and the answers after
+// the walls move, with and without the engine's own vertex move.
+TEST(EngineSectors, LookupFromAFarHintAnswersAsTheScan)
+{
+    WorldBuilder b;
+    for (int32_t j = 0; j < 4; j++)
+        for (int32_t i = 0; i < 4; i++)
+            b.add({box(i * 512, j * 512, i * 512 + 512, j * 512 + 512)});
+    b.add({box(1024, 256, 1536, 768), hole(1200, 400, 1300, 500)});   // over cells 2 and 6
+    b.add({box(-768, -768, -256, -256)});
+    b.add({box(300, 300, 700, 1400)});                                // under cells 0, 1, 4, 5, 8, 9
+    b.build();
+    // sector 17's loop left open: its last wall leads into sector 16's walls
+    walls[sectors[17].first_wall + 3].next_point = sectors[16].first_wall;
+    eng_walls_moved();
+    expect_lookups_match_the_scan(-896, -896, 2176, 2176, 64);
+    expect_lookups_match_the_scan(-4, -4, 4, 4, 1);                  // round a shared corner
+    expect_lookups_match_the_scan(508, 1020, 516, 1028, 1);
+
+    // the engine moves a shared corner, and the outer corner out past the
+    // old bounds; then a wall point is written by hand
+    eng_move_vertex(sectors[5].first_wall, 700, 760);
+    for (int16_t w = sectors[15].first_wall; w < sectors[15].first_wall + 4; w++)
+        if (walls[w].x == 2048 && walls[w].y == 2048)
+            eng_move_vertex(w, 2600, 2500);
+    expect_lookups_match_the_scan(-896, -896, 2688, 2688, 64);
+    walls[sectors[16].first_wall + 1].x = 3000;
+    eng_walls_moved();
+    expect_lookups_match_the_scan(-896, -896, 3072, 2176, 64);
+}
+
 TEST(EngineSectors, RampHeights)
 {
     fixture();

@@ -1,6 +1,5 @@
 // New game and level entry on a map file written by the test.
 #include "level/tests/level_fixture.h"
-#include "level/level_deps.h"
 #include <cstdlib>
 #include <filesystem>
 

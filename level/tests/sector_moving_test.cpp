@@ -122,6 +122,11 @@ TEST_F(SectorTest, AMovingFloorCarriesPlayersNearItAndEverySprite)
     PlayerState &p = players[0];
     p.z = -16383;                       // just under 16384 above the floor: carried
     p.vel_z = 300;
+    // the local prediction rides along: height, vertical speed and the last tick's history
+    ticks_executed = 7;
+    predict_z = -16000;
+    predict_vel_z = 500;
+    predict_history_z[6] = 1;
     int16_t high = add_sprite(a, 100, 100, -30000, 40, 1);
     int16_t effector = add_sprite(a, 200, 200, 0, 1, 3);
     sector_start_moving_value(a, &sectors[a].floor_z, -1000, 100);
@@ -129,6 +134,9 @@ TEST_F(SectorTest, AMovingFloorCarriesPlayersNearItAndEverySprite)
     EXPECT_EQ(sectors[a].floor_z, -400);
     EXPECT_EQ(p.z, -16383 - 400);
     EXPECT_EQ(p.vel_z, 0);
+    EXPECT_EQ(predict_z, -16000 - 400);
+    EXPECT_EQ(predict_vel_z, 0);
+    EXPECT_EQ(predict_history_z[6], p.z);
     EXPECT_EQ(sprites[high].z, -30400);
     EXPECT_EQ(actors[high].prev_z, -30000);
     EXPECT_EQ(actors[high].floor_z, -400);

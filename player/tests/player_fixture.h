@@ -7,7 +7,7 @@
 #include "actors/actors.h"
 #include "engine/tests/clip_fixture.h"
 #include "level/level.h"
-#include "level/level_deps.h"
+#include "screen/screen.h"
 #include "player/player.h"
 #include "script/script.h"
 #include "shell/shell.h"

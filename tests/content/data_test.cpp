@@ -414,9 +414,14 @@ bool in_ranges(const std::vector<std::pair<int32_t, int32_t>> &ranges, int32_t t
 
 }  // namespace
 
-TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
+TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndWhatTheLevelsShowIsDrawn) {
     ScratchDir dir;
     eng_init();
+    BundledSources src;
+    CntArt art;
+    std::string error;
+    ASSERT_TRUE(art_build(source_dir() + "/content/art/manifest.txt", src.palette.rgb, src.big, src.small, &art, &error))
+        << error;
     std::map<int32_t, int32_t> labelled = labelled_tiles(source_dir() + "/content/art/manifest.txt");
     // never drawn in play: the missing picture and the editor's markers
     const std::vector<std::pair<int32_t, int32_t>> markers = {{0, 10}, {3590, 3590}};
@@ -424,28 +429,32 @@ TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
     const std::vector<std::pair<int32_t, int32_t>> signs = {
         {2445, 2445}, {3280, 3280}, {2492, 2492}, {2497, 2498}, {2502, 2502}, {2458, 2458}, {2482, 2482},
         // the menus' logo and badge, the credits pages, the episode-complete
-        // pages and the films' titles and credits
+        // pages, the films' titles and credits
         {2499, 2499}, {2503, 2506}, {3292, 3293}, {3303, 3307}, {3309, 3310}};
-    // still a labelled stand-in: monsters without a script of their own, pieces
-    // and props the game spawns, none of them met in the bundled levels
-    const std::vector<std::pair<int32_t, int32_t>> to_draw = {
-        {502, 502},   {546, 549},   {661, 661},   {675, 675},   {1155, 1156}, {1267, 1267},
-        {1528, 1550}, {1715, 1776}, {1880, 2045}, {2120, 2265}, {2360, 2420}, {2513, 2520},
-        {2582, 2604}, {2612, 2612}, {2630, 2760}, {4359, 4502}, {4740, 4741}};
     for (const auto &[tile, line_first] : labelled)
-        EXPECT_TRUE(in_ranges(markers, tile) || in_ranges(signs, tile) || in_ranges(to_draw, tile))
+        EXPECT_TRUE(in_ranges(markers, tile) || in_ranges(signs, tile))
             << "tile " << tile << " (line of tile " << line_first << ") is a word on a box";
 
-    // what the bundled levels show: their surfaces and placed sprites, the
-    // pictures of the monsters there, the pistol in hand and the status bar
+    // what the bundled levels show: their surfaces and placed sprites, every
+    // frame and view of the script's monsters, the pistol and the status bar,
+    // and what play brings there: a shot's puff and the hole it leaves, the path
+    // drone's views, the body its crash leaves, the clinger's poses, the pieces a
+    // canister throws, a tripwire's beam, the bubbles a diver breathes out, the
+    // splash's frames, the pictures the shock core steps through, the watching
+    // camera's views
     std::set<int32_t> met = {30, 31, 33, 2462, 2460, 2461, 2463, 2467, 2468, 2469, 2470, 2471, 2523};
-    for (int32_t t = 2524; t <= 2532; t++) met.insert(t);
-    for (int32_t t = 1680; t <= 1714; t++) met.insert(t);
-    for (int32_t t = 3600; t <= 3609; t++) met.insert(t);
-    for (int32_t t = 3640; t <= 3649; t++) met.insert(t);
-    for (const char *name : {"E1L1", "E1L2"}) {
+    for (auto [first, last] : std::vector<std::pair<int32_t, int32_t>>{
+             {2524, 2532}, {1680, 1714}, {1720, 1724}, {1820, 1834}, {3600, 3609}, {3640, 3649}, {1405, 1409},
+             {2329, 2329}, {952, 952},   {1960, 1973}, {2000, 2000}, {2370, 2377}, {2408, 2411}, {2567, 2567},
+             {661, 661},   {1380, 1384}, {578, 581},   {621, 625}})
+        for (int32_t t = first; t <= last; t++) met.insert(t);
+    std::vector<uint8_t> script = get_file(source_dir() + "/content/con/GAME.CON");
+    CntScriptNames names;
+    ASSERT_TRUE(snd_scan_script("GAME.CON", std::string(script.begin(), script.end()), &names, &error)) << error;
+    ASSERT_FALSE(names.levels.empty());
+    for (const std::string &level : names.levels) {
+        std::string name = level.substr(0, level.find('.'));
         CntMap map;
-        std::string error;
         ASSERT_TRUE(map_compile_file(source_dir() + "/content/maps/" + name + ".txt", &map, &error)) << error;
         for (const SectorRecord &s : map.sectors) {
             met.insert(s.floor_tile);
@@ -455,9 +464,11 @@ TEST(TileArt, LabelledPicturesAreMarkersOrSignsAndNoneIsMetInTheBundledLevels) {
         for (const SpriteRecord &p : map.sprites)
             if (!(p.cstat & 0x8000)) met.insert(p.tile);
     }
-    for (int32_t t : met)
+    for (int32_t t : met) {
+        EXPECT_TRUE(art.defined[t] && art.tiles[t].size_x > 0) << "tile " << t << " is met in play but not drawn";
         EXPECT_TRUE(!labelled.count(t) || in_ranges(signs, t) || in_ranges(markers, t))
             << "tile " << t << " is met in play as a word on a box";
+    }
 }
 
 TEST(TileArt, TheSameSourcesGiveTheSameBytes) {

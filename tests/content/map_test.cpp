@@ -378,6 +378,20 @@ TEST(BundledMaps, EveryLevelLeadsOnAndTheLastOneEndsTheEpisode) {
     size_t actor = script.find("actor EPISODEEND");
     ASSERT_NE(actor, std::string::npos);
     EXPECT_LT(script.find("endofgame", actor), script.find("enda", actor));
+    // the text shown when the game ends names every level of the episode
+    std::vector<uint8_t> end = get_file(source_dir() + "/content/endscreen.txt");
+    std::string end_text(end.begin(), end.end());
+    std::vector<CntLine> lines;
+    ASSERT_TRUE(cnt_split_text("GAME.CON", script, &lines, &error)) << error;
+    int32_t named = 0;
+    for (const CntLine &l : lines) {
+        if (l.words[0] != "definelevelname" || l.words.size() < 7) continue;
+        std::string title;
+        for (size_t k = 6; k < l.words.size(); k++) title += (k > 6 ? " " : "") + l.words[k];
+        EXPECT_NE(end_text.find(title), std::string::npos) << title;
+        named++;
+    }
+    EXPECT_EQ(named, int32_t(names.levels.size()));
 }
 
 TEST(BundledMaps, LoadWithPairedPortalsAndDescribeBackToTheSameMap) {

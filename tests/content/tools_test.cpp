@@ -65,3 +65,42 @@ TEST(ToolCommandLines, HelpAndRefusals) {
     EXPECT_EQ(run("endscreen", "screen.txt end.bin", &out), 1);
     EXPECT_NE(out.find("screen.txt"), std::string::npos);
 }
+
+// The generated stress levels compile, with the rooms' doorways and the
+// cells' shared sides paired, the monsters placed, and sizes past the
+// engine's limits refused.
+TEST(ToolCommandLines, StressLevelsCompileWithTheirDoorwaysPaired) {
+    ScratchDir dir;
+    std::string out;
+    struct Case {
+        const char *args;
+        size_t sectors, walls, sprites, paired;
+    } cases[] = {
+        // 9 rooms of 4 corners and a pillar, 12 doorways adding 2 points to
+        // each of their rooms, each doorway paired at both ends
+        {"rooms 3 10 t.txt", 9 + 12, 9 * 8 + 12 * 4 + 12 * 4, 11, 12 * 4},
+        {"hall 3 20 t.txt", 9, 9 * 8, 21, 12 * 2},
+        {"cells 4 63 t.txt", 16, 16 * 8, 64, 24 * 2},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(run("stressgen", c.args, &out), 0) << c.args << ": " << out;
+        CntMap map;
+        std::string error;
+        ASSERT_TRUE(map_compile_file("t.txt", &map, &error)) << c.args << ": " << error;
+        EXPECT_EQ(map.sectors.size(), c.sectors) << c.args;
+        EXPECT_EQ(map.walls.size(), c.walls) << c.args;
+        EXPECT_EQ(map.sprites.size(), c.sprites) << c.args;
+        size_t paired = 0;
+        for (const WallRecord &w : map.walls) paired += w.other_wall >= 0;
+        EXPECT_EQ(paired, c.paired) << c.args;
+    }
+    // the largest hall fills the engine exactly
+    ASSERT_EQ(run("stressgen", "hall 32 0 full.txt", &out), 0) << out;
+    CntMap full;
+    std::string error;
+    ASSERT_TRUE(map_compile_file("full.txt", &full, &error)) << error;
+    EXPECT_EQ(full.sectors.size(), size_t(ENG_MAX_SECTORS));
+    EXPECT_EQ(full.walls.size(), size_t(ENG_MAX_WALLS));
+    for (const char *bad : {"hall 33 0 x.txt", "rooms 1 0 x.txt", "cells 4 256 x.txt", "tower 4 0 x.txt"})
+        EXPECT_EQ(run("stressgen", bad, &out), 2) << bad;
+}
