@@ -28,7 +28,7 @@ TEST_F(MenuWidgetsTest, MenuSetPicksTheRememberedRow)
     const struct {
         int16_t menu;
         int16_t row;
-    } cases[] = {{0, 2}, {50, 4}, {300, 6}, {399, 6}, {110, 1}, {200, 0}, {400, 0}, {1010, 0}};
+    } cases[] = {{0, 2}, {50, 4}, {300, 6}, {399, 6}, {110, 1}, {200, 0}, {400, 0}, {999, 0}, {1010, 0}};
     for (auto c : cases) {
         menu_cursor_row = 9;
         menu_header_slot = 3;
@@ -37,12 +37,14 @@ TEST_F(MenuWidgetsTest, MenuSetPicksTheRememberedRow)
         EXPECT_EQ(menu_cursor_row, c.row) << c.menu;
         EXPECT_EQ(menu_header_slot, -1) << c.menu;
     }
-    // the load confirmations keep the slot's row and the header read
-    menu_cursor_row = 7;
-    menu_header_slot = 3;
-    menu_set(1007);
-    EXPECT_EQ(menu_cursor_row, 7);
-    EXPECT_EQ(menu_header_slot, 3);
+    // the load confirmations, first to last, keep the slot's row and the header read
+    for (int16_t confirm : {1000, 1009}) {
+        menu_cursor_row = 7;
+        menu_header_slot = 3;
+        menu_set(confirm);
+        EXPECT_EQ(menu_cursor_row, 7) << confirm;
+        EXPECT_EQ(menu_header_slot, 3) << confirm;
+    }
 }
 
 TEST_F(MenuWidgetsTest, CursorRowsWrapAndReportTheThreeKindsOfResult)

@@ -308,6 +308,15 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndTheGameGoesOnUntouched)
              write_edited([](SaveImage &m) { m.sprites[m.status_links.head[STAT_PLAYER]].sector = m.sector_count; }); }, 122},
         {"a wall pointing past the walls", [] {
              write_edited([](SaveImage &m) { m.walls[7].next_point = m.wall_count; }); }, 122},
+        {"a wall facing a sector past the map", [] {
+             write_edited([](SaveImage &m) { m.walls[7].other_sector = m.sector_count; }); }, 122},
+        {"a wall showing the picture past the last", [] {
+             write_edited([](SaveImage &m) { m.walls[7].tile = ENG_MAX_TILES; }); }, 122},
+        {"the last sector's walls one past the array", [] {
+             write_edited([](SaveImage &m) {
+                 SectorRecord &last = m.sectors[m.sector_count - 1];
+                 last.wall_count = int16_t(m.wall_count - last.first_wall + 1);
+             }); }, 122},
         {"a player's weapon past the weapons", [] {
              write_edited([](SaveImage &m) { m.player_records[0].weapon = SCRIPT_WEAPONS; }); }, 122},
         {"a broken player chain", [] {
@@ -330,8 +339,11 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndTheGameGoesOnUntouched)
             EXPECT_EQ(players[0].quote, c.quote);
         }
     }
-    // an unchanged image passes: the edits above are what was refused
-    write_edited([](SaveImage &) {});
+    // an image edited up to the limits passes: the edits above are what was refused
+    write_edited([](SaveImage &m) {
+        m.walls[7].tile = ENG_MAX_TILES - 1;
+        m.walls[7].other_sector = int16_t(m.sector_count - 1);
+    });
     EXPECT_EQ(save_read_game(4), 0);
     EXPECT_EQ(save_read_game(6), -1) << "no file";
 }

@@ -158,6 +158,12 @@ TEST_F(MoveTest, AJumpRisesInStepsOf180AndAHeldKeyDoesNotJumpAgain)
     EXPECT_EQ(players[0].jump_held, 0);
     tick(0, INPUT_JUMP);
     EXPECT_EQ(players[0].jump_counter, 181);
+    // the rise ends at 1280: one short of it takes one more step
+    for (int16_t counter : {1279, 1280}) {
+        players[0].jump_counter = counter;
+        tick(0, INPUT_JUMP);
+        EXPECT_EQ(players[0].jump_counter, counter == 1279 ? 1459 : 0) << counter;
+    }
 }
 
 TEST_F(MoveTest, PitchKeysMoveTheHorizonWithinItsLimitsAndItRecentres)

@@ -85,6 +85,18 @@ TEST_F(InterpTest, RemovingFromTheMiddleMovesTheLastEntryIn)
     EXPECT_EQ(values[3], 99);
     interp_remove(&values[1]);   // no longer registered
     EXPECT_EQ(interp_list.count, 3);
+    // the search goes down to the lower bound and not past it
+    interp_list.lower_bound = 1;
+    interp_remove(&values[0]);   // below the bound: kept
+    EXPECT_EQ(interp_list.count, 3);
+    interp_remove(&values[3]);   // right at it: removed, the last moves in
+    ASSERT_EQ(interp_list.count, 2);
+    EXPECT_EQ(interp_list.address[0], &values[0]);
+    EXPECT_EQ(interp_list.address[1], &values[2]);
+    interp_list.lower_bound = 0;
+    interp_remove(&values[0]);   // the first slot, once the bound allows it
+    ASSERT_EQ(interp_list.count, 1);
+    EXPECT_EQ(interp_list.address[0], &values[2]);
 }
 
 TEST_F(InterpTest, BackupsTakenAtLevelEntryRestoreTheCurrentValues)

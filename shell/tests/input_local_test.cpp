@@ -60,14 +60,14 @@ struct InputLocalTest : ::testing::Test {
 TEST_F(InputLocalTest, KeyboardTurningStartsSlowly)
 {
     tick({});
-    for (int i = 0; i < 3; i++)
-        EXPECT_EQ(tick({KEY_TURN_LEFT}).turn, -5) << i;
-    EXPECT_EQ(tick({KEY_TURN_LEFT}).turn, -15);          // held 16 units
+    for (int i = 0; i < 2; i++)
+        EXPECT_EQ(tick({KEY_TURN_LEFT}, 5).turn, -5) << i;
+    EXPECT_EQ(tick({KEY_TURN_LEFT}, 5).turn, -15);       // held 15 units
     EXPECT_EQ(tick({KEY_TURN_LEFT, KEY_RUN}).turn, -30);
     EXPECT_EQ(tick({}).turn, 0);
-    EXPECT_EQ(tick({KEY_TURN_RIGHT}).turn, 5);            // released: slow again
+    EXPECT_EQ(tick({KEY_TURN_RIGHT}, 14).turn, 5);        // released: slow again
     tick({});
-    EXPECT_EQ(tick({KEY_TURN_RIGHT}, 20).turn, 15);       // a long gap counts at once
+    EXPECT_EQ(tick({KEY_TURN_RIGHT}, 15).turn, 15);       // a long gap counts at once
     config.run_mode = 1;
     EXPECT_EQ(tick({KEY_TURN_RIGHT}).turn, 30);
 }
