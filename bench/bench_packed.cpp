@@ -19,55 +19,19 @@
 #include "player/player.h"
 #include "script/script.h"
 #include "shell/shell.h"
-
-namespace {
-
-bool enter_content_dir()
-{
-    std::vector<std::string> dirs;
-    if (const char *dir = std::getenv("QUORIN_CONTENT_DIR"))
-        dirs.push_back(dir);
-    dirs.push_back(QUORIN_BUILD "/data");
-    for (const std::string &dir : dirs)
-        if (std::filesystem::exists(dir + "/vask3d.grp")) {
-            std::filesystem::current_path(dir);
-            return true;
-        }
-    return false;
-}
-
-// the start-up talks on standard output; the benchmark's figures go there alone
-struct QuietStdout {
-    int saved;
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        saved = dup(1);
-        FILE *null = std::fopen("/dev/null", "w");
-        dup2(fileno(null), 1);
-        std::fclose(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-    }
-};
-
-} // namespace
+#include "bench/bench_game.h"
 
 int main()
 {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (!enter_content_dir()) {
+    if (!bench_enter_content_dir()) {
         std::fprintf(stderr, "bench_packed: no built content (vask3d.grp) found\n");
         return 1;
     }
     char work[] = "/tmp/quorin_bench_saves_XXXXXX";
     {
-        QuietStdout quiet;
+        BenchQuietStdout quiet;
         SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
         launcher_choice = LauncherChoice{1, 0, 0, 320, 200};
         game_main_prepare(0, nullptr);
@@ -91,7 +55,7 @@ int main()
     const int runs = 9;
     std::vector<double> times;
     for (int run = 0; run < runs; run++) {
-        QuietStdout quiet;
+        BenchQuietStdout quiet;
         auto start = std::chrono::steady_clock::now();
         int32_t saved = save_write_game(0);
         int32_t loaded = save_read_game(0);

@@ -19,41 +19,10 @@
 #include "player/player.h"
 #include "script/script.h"
 #include "shell/shell.h"
+#include "bench/bench_game.h"
 
 namespace {
 
-bool enter_content_dir()
-{
-    std::vector<std::string> dirs;
-    if (const char *dir = std::getenv("QUORIN_CONTENT_DIR"))
-        dirs.push_back(dir);
-    dirs.push_back(QUORIN_BUILD "/data");
-    for (const std::string &dir : dirs)
-        if (std::filesystem::exists(dir + "/vask3d.grp")) {
-            std::filesystem::current_path(dir);
-            return true;
-        }
-    return false;
-}
-
-// the start-up talks on standard output; the benchmark's figures go there alone
-struct QuietStdout {
-    int saved;
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        saved = dup(1);
-        FILE *null = std::fopen("/dev/null", "w");
-        dup2(fileno(null), 1);
-        std::fclose(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-    }
-};
 
 PlayerState players_at_start[MAX_PLAYERS];
 
@@ -141,13 +110,13 @@ int main()
 {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (!enter_content_dir()) {
+    if (!bench_enter_content_dir()) {
         std::fprintf(stderr, "bench_ticks: no built content (vask3d.grp) found\n");
         return 1;
     }
     int awake = 0, awake_effectors = 0, effectors = 0;
     {
-        QuietStdout quiet;
+        BenchQuietStdout quiet;
         SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
         launcher_choice = LauncherChoice{1, 0, 0, 320, 200};
         game_main_prepare(0, nullptr);
@@ -166,12 +135,12 @@ int main()
         std::vector<double> per_tick;
         for (int run = 0; run < runs; run++) {
             {
-                QuietStdout quiet;
+                BenchQuietStdout quiet;
                 setup();
             }
             auto start = std::chrono::steady_clock::now();
             {
-                QuietStdout quiet;
+                BenchQuietStdout quiet;
                 for (int t = 0; t < count; t++)
                     game_tick();
             }
@@ -185,14 +154,14 @@ int main()
         std::vector<double> per_tick;
         for (int run = 0; run < runs; run++) {
             {
-                QuietStdout quiet;
+                BenchQuietStdout quiet;
                 restart_awake();
                 if (with_effectors)
                     start_idle_effectors();
             }
             auto start = std::chrono::steady_clock::now();
             {
-                QuietStdout quiet;
+                BenchQuietStdout quiet;
                 for (int t = 0; t < ticks; t++)
                     game_tick();
             }
@@ -209,7 +178,7 @@ int main()
     double third_level = 0;
     if (has_third) {
         {
-            QuietStdout quiet;
+            BenchQuietStdout quiet;
             current_level = 2;
             players[0].game_mode = MODE_LEVEL_FINISHED;
             level_load_and_start(players[0].game_mode);
@@ -227,13 +196,13 @@ int main()
     double hall_tick = 0, rooms_tick = 0, asleep_near = 0, asleep_far = 0, blast_us = 0;
     bool far_placed = true;
     {
-        QuietStdout quiet;
+        BenchQuietStdout quiet;
         enter_stress_level("rooms");
         rooms_awake = restart_awake();
     }
     rooms_tick = median_ticks(100, [&] { restart_awake(); });
     {
-        QuietStdout quiet;
+        BenchQuietStdout quiet;
         enter_stress_level("hall");
         hall_awake = restart_awake();
     }
@@ -249,7 +218,7 @@ int main()
         for (int run = 0; run < runs; run++) {
             std::vector<int16_t> bombs;
             {
-                QuietStdout quiet;
+                BenchQuietStdout quiet;
                 restart_awake();
                 // a bomb's blast at random points of random cells
                 uint32_t lcg = 20261227;
@@ -274,7 +243,7 @@ int main()
             }
             auto start = std::chrono::steady_clock::now();
             {
-                QuietStdout quiet;
+                BenchQuietStdout quiet;
                 for (int16_t i : bombs)
                     actor_radius_damage(i, 2048, 10, 20, 30, 40);
             }

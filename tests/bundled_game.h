@@ -4,6 +4,7 @@
 // the test drives every tick itself.  The caller has entered the content folder.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "engine/engine.h"
 #include "launcher/launcher.h"
@@ -46,4 +47,15 @@ inline void test_place_player_in_view_of(int16_t sprite)
     }
     eng_place_sprite(p.sprite, p.x, p.y, sprites[p.sprite].z);
     p.sector = sprites[p.sprite].sector;
+}
+
+// runs that many ticks through the tick driver, the state hash after each
+inline std::vector<uint64_t> test_tick_hashes(int ticks)
+{
+    std::vector<uint64_t> hashes;
+    for (int tick = 0; tick < ticks; tick++) {
+        game_tick();
+        hashes.push_back(game_state_hash());
+    }
+    return hashes;
 }

@@ -51,12 +51,7 @@ std::vector<uint64_t> run_level(uint32_t seed, int ticks)
     random_seed = seed;
     if (first_effector(30) >= 0)
         actors[first_effector(30)].t[4] = 1;
-    std::vector<uint64_t> hashes;
-    for (int tick = 0; tick < ticks; tick++) {
-        game_tick();
-        hashes.push_back(game_state_hash());
-    }
-    return hashes;
+    return test_tick_hashes(ticks);
 }
 
 // One test: the start-up runs once per process.

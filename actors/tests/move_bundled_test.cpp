@@ -49,12 +49,7 @@ void restart_awake(uint32_t seed)
 std::vector<uint64_t> run_hashes(uint32_t seed, int ticks)
 {
     restart_awake(seed);
-    std::vector<uint64_t> hashes;
-    for (int t = 0; t < ticks; t++) {
-        game_tick();
-        hashes.push_back(game_state_hash());
-    }
-    return hashes;
+    return test_tick_hashes(ticks);
 }
 
 // One test: the start-up runs once per process.

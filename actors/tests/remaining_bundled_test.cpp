@@ -80,12 +80,7 @@ std::vector<uint64_t> run_awake(uint32_t seed, int ticks)
         eng_relink_sprite_status(i, sprites[i].tile == 2566 ? STAT_STANDABLE : STAT_ACTIVE);
         i = next;
     }
-    std::vector<uint64_t> hashes;
-    for (int tick = 0; tick < ticks; tick++) {
-        game_tick();
-        hashes.push_back(game_state_hash());
-    }
-    return hashes;
+    return test_tick_hashes(ticks);
 }
 
 // One test: the start-up runs once per process.
