@@ -4,6 +4,7 @@
 // shared world never sees them.
 #include "shell/shell.h"
 #include "actors/actors.h"
+#include "frontend/frontend.h"
 #include "level/level.h"
 #include "screen/screen.h"
 #include "script/script.h"
@@ -94,8 +95,10 @@ void toggle_invulnerable()
 void restart_level()
 {
     if (connection_count > 1 && my_player == player_chain_head) {
-        for (int p = player_chain_head; p >= 0; p = player_chain_next[p])
-            stub_noop(p, 5);            // the network send of the start packet
+        uint8_t packet[START_PACKET_BYTES];
+        menu_fill_start_packet(packet, 5);
+        for (int p = player_chain_head; p >= 0 && p < MAX_PLAYERS; p = player_chain_next[p])
+            net_send_packet(int16_t(p), packet, START_PACKET_BYTES);
     } else {
         me().game_mode |= MODE_RESTART_LEVEL;
     }

@@ -176,6 +176,34 @@ TEST_F(CheatsTest, WarpAndSkillDigitsAreCheckedAgainstTheTables)
         EXPECT_EQ(current_difficulty, c.difficulty);
         EXPECT_EQ(pending_difficulty, current_difficulty);
     }
+
+    // the head of a game on several machines sends the start packet to every
+    // player of the chain, itself included, instead of restarting alone
+    static std::vector<std::pair<int16_t, std::vector<uint8_t>>> sent;
+    sent.clear();
+    net_send_hook = [](int16_t player, const uint8_t *data, int32_t length) {
+        sent.push_back({player, std::vector<uint8_t>(data, data + length)});
+    };
+    players[0].game_mode = MODE_IN_GAME;
+    players[0].cheat_entry = 0;
+    current_difficulty = pending_difficulty = 1;
+    open_entry();
+    connection_count = 2;
+    player_chain_head = 0;
+    player_chain_next[0] = 1;
+    player_chain_next[1] = -1;
+    type("merlow103");
+    net_send_hook = nullptr;
+    connection_count = 1;
+    player_chain_next[0] = -1;
+    EXPECT_FALSE(players[0].game_mode & MODE_RESTART_LEVEL);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].first, 0);
+    EXPECT_EQ(sent[1].first, 1);
+    ASSERT_EQ(sent[1].second.size(), size_t(START_PACKET_BYTES));
+    EXPECT_EQ(sent[1].second[0], 5);
+    EXPECT_EQ(sent[1].second[1], 2);    // level 3 of
+    EXPECT_EQ(sent[1].second[2], 0);    // the first episode
 }
 
 TEST_F(CheatsTest, EffectsGiveAndToggleWhatTheirWordsName)
