@@ -77,6 +77,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!demo_open_playback(1))
             return;
         demo_state = 2;
+        // a level whose map is missing or damaged ends the game with a
+        // message: a clean exit, and the target stops short of it, since the
+        // game it would leave behind is shut down for every later input
+        const char *map = level_map_file_name();
+        int32_t x, y, z;
+        int16_t angle, sector;
+        if (!map || eng_load_map(map, &x, &y, &z, &angle, &sector) == -1) {
+            demo_close_playback();
+            demo_state = 0;
+            return;
+        }
         level_load_and_start(ENTRY_DEMO_PLAYBACK);
         for (int t = 0; t < READ_TICKS && demo_feed_tick(); t++)
             if (t < PLAYED_TICKS)
