@@ -5,10 +5,24 @@
 #include <SDL.h>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "launcher/launcher.h"
 #include "shell/shell.h"
+
+namespace {
+
+// with the timer removed the clock stands still, so a film or a title that
+// waits for it moves it on at once instead of waiting for ever
+bool clock_hook(const char *step, int arg)
+{
+    if (!std::strcmp(step, "anim_wait") || !std::strcmp(step, "title_wait"))
+        game_clock.store(arg, std::memory_order_relaxed);
+    return true;
+}
+
+}  // namespace
 
 bool fuzz_game_start(const char *content_dir)
 {
@@ -22,6 +36,7 @@ bool fuzz_game_start(const char *content_dir)
     game_main_prepare(0, nullptr);
     bool entered = game_outer_pass() == 1;
     sdl_remove_ticker();
+    shell_trace_hook = clock_hook;
     return chdir(here) == 0 && entered;
 }
 

@@ -124,9 +124,16 @@ int main(int argc, char **argv)
     put(out / "packed", "records", packed(counting, 916, 2));
     put(out / "packed", "single", packed(counting, 1, 300));
 
-    // the bundled demos, recorded by the game itself
+    // the bundled demos, recorded by the game itself, and the first one moved
+    // to the fourth episode's start, whose entry plays films first
     for (const fs::directory_entry &e : fs::directory_iterator(stage / "demos"))
         put(out / "demo", e.path().filename().string(), read_all(e.path()));
+    std::vector<uint8_t> demo = read_all(stage / "demos" / "demo1.dmo");
+    if (demo.size() > 6) {
+        demo[5] = 3;    // episode
+        demo[6] = 0;    // level
+        put(out / "demo", "episode4.dmo", demo);
+    }
 
     for (const char *name : {"GAME.CON", "DEFS.CON", "USER.CON"})
         put(out / "script", name, read_all(src / "content" / "con" / name));

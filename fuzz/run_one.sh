@@ -9,6 +9,7 @@ if [ -z "$corpus" ]; then
 fi
 mkdir -p "$corpus"
 cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
-# one process, one core; a slow input (10 s) or 2 GB of memory is a finding
+# one process, one core; a slow input (10 s) or 2 GB of memory is a finding,
+# written to the folder run from (the targets work in a scratch folder)
 exec "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-  -max_len=65536 -print_final_stats=1 "$corpus"
+  -max_len=65536 -print_final_stats=1 -artifact_prefix="$(pwd)/" "$corpus"
