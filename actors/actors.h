@@ -216,6 +216,8 @@ void actor_steer(int32_t flags);                 // the current actor of the scr
 // sprite was removed by its list's removal test, else its position is saved
 // as prev_x, prev_y, prev_z before anything moves it.
 bool actor_begin_tick(int16_t sprite);
+// the frame of the movers whose only removal test is a sprite outside the map
+bool actor_begin_tick_in_map(int16_t sprite);
 // the script path of the active list, with the monster cheat
 void actor_run_script_path(int16_t sprite);
 // one burst piece around the spawner, into the effects list

@@ -36,6 +36,20 @@ bool actor_begin_tick(int16_t i)
     return true;
 }
 
+bool actor_begin_tick_in_map(int16_t i)
+{
+    const SpriteRecord &s = sprites[i];
+    if (s.sector < 0 || s.sector >= num_sectors) {
+        eng_free_sprite(i);
+        return false;
+    }
+    ActorExtraRecord &a = actors[i];
+    a.prev_x = s.x;
+    a.prev_y = s.y;
+    a.prev_z = s.z;
+    return true;
+}
+
 void actor_run_script_path(int16_t i)
 {
     SpriteRecord &s = sprites[i];

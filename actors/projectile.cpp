@@ -246,14 +246,8 @@ void actor_tick_projectiles()
 {
     actor_walk_list(STAT_PROJECTILE, [](int16_t i) {
         SpriteRecord &s = sprites[i];
-        if (s.sector < 0 || s.sector >= num_sectors) {
-            eng_free_sprite(i);
+        if (!actor_begin_tick_in_map(i))
             return;
-        }
-        ActorExtraRecord &a = actors[i];
-        a.prev_x = s.x;
-        a.prev_y = s.y;
-        a.prev_z = s.z;
         switch (s.tile) {
         case 1670: case 2521:
             eng_free_sprite(i);

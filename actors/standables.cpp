@@ -309,14 +309,8 @@ void actor_tick_props()
 {
     actor_walk_list(STAT_STANDABLE, [](int16_t i) {
         SpriteRecord &s = sprites[i];
-        if (s.sector < 0 || s.sector >= num_sectors) {
-            eng_free_sprite(i);
+        if (!actor_begin_tick_in_map(i))
             return;
-        }
-        ActorExtraRecord &a = actors[i];
-        a.prev_x = s.x;
-        a.prev_y = s.y;
-        a.prev_z = s.z;
 
         int16_t tile = s.tile;
         if (tile >= 1222 && tile <= 1225)
