@@ -17,13 +17,12 @@ constexpr int32_t FINE = 8;                  // positions carry 8 fractional bit
 constexpr int64_t BACK_OFF = 384;            // 1.5 units: stays clear after rounding to whole units
 constexpr int32_t MAX_PASSES = 4;
 constexpr int32_t MAX_PUSH_ROUNDS = 8;
-constexpr int32_t MAX_HULL = 8;
 constexpr int32_t MAX_OBSTACLES = 8192;
 
 struct Obstacle {
     int32_t code;                            // HIT_WALL + wall or HIT_SPRITE + sprite
     int32_t count;                           // hull vertices, positive orientation
-    int64_t hx[MAX_HULL + 1], hy[MAX_HULL + 1];
+    int64_t hx[CLIP_MAX_HULL + 1], hy[CLIP_MAX_HULL + 1];
     int32_t guard;                           // walls: side of the line kept (+1 front, -1 back, 0 none)
     int64_t ax, ay, bx, by;                  // walls: the line itself
 };
@@ -32,61 +31,6 @@ struct Obstacle {
 Obstacle obstacles[MAX_OBSTACLES];
 int32_t obstacle_count;
 int16_t near_sectors[ENG_MAX_SECTORS];
-
-// convex hull of the points widened by r along both axes, positive orientation
-int32_t build_hull(const int64_t *px, const int64_t *py, int32_t n, int64_t r, int64_t *hx,
-                   int64_t *hy)
-{
-    // the corners sorted by x, then y; corners that tie are the same point,
-    // so the order they came in does not matter
-    struct Corner {
-        int64_t x, y;
-    } q[16];
-    int32_t m = 0;
-    for (int32_t c = 0; c < 4; c++)
-        for (int32_t i = 0; i < n; i++)
-            q[m++] = {px[i] + ((c & 2) ? r : -r), py[i] + ((c & 1) ? r : -r)};
-    for (int32_t i = 1; i < m; i++) {
-        Corner v = q[i];
-        int32_t j = i;
-        for (; j > 0 && (v.x < q[j - 1].x || (v.x == q[j - 1].x && v.y < q[j - 1].y)); j--)
-            q[j] = q[j - 1];
-        q[j] = v;
-    }
-    int64_t qx[16], qy[16];
-    for (int32_t i = 0; i < m; i++) {
-        qx[i] = q[i].x;
-        qy[i] = q[i].y;
-    }
-    int64_t wx[33], wy[33];
-    int32_t k = 0;
-    auto turn = [&](int32_t i) {
-        return clip_cross(wx[k - 1] - wx[k - 2], wy[k - 1] - wy[k - 2], qx[i] - wx[k - 2],
-                     qy[i] - wy[k - 2]);
-    };
-    for (int32_t i = 0; i < m; i++) {
-        while (k >= 2 && turn(i) <= 0)
-            k--;
-        wx[k] = qx[i];
-        wy[k] = qy[i];
-        k++;
-    }
-    for (int32_t i = m - 2, low = k + 1; i >= 0; i--) {
-        while (k >= low && turn(i) <= 0)
-            k--;
-        wx[k] = qx[i];
-        wy[k] = qy[i];
-        k++;
-    }
-    int32_t count = k - 1;                   // the last point repeats the first
-    if (count < 3 || count > MAX_HULL)
-        return 0;
-    for (int32_t i = 0; i <= count; i++) {
-        hx[i] = wx[i];
-        hy[i] = wy[i];
-    }
-    return count;
-}
 
 // a wall point used for the opening test: where the path crosses the wall,
 // else the wall's point nearest the path's end
@@ -125,7 +69,7 @@ bool add_hull(int32_t code, const int64_t *px, const int64_t *py, int32_t n, int
         fy[i] = (py[i] - oy) << FINE;
     }
     o.code = code;
-    o.count = build_hull(fx, fy, n, r << FINE, o.hx, o.hy);
+    o.count = clip_build_hull(fx, fy, n, r << FINE, o.hx, o.hy);
     o.guard = 0;
     if (o.count == 0 && code >= HIT_SPRITE)
         return false;                        // a sprite of no extent

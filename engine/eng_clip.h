@@ -146,6 +146,14 @@ struct ClipSpriteShape {
 void clip_sprite_shape(const SpriteRecord &s, ClipSpriteShape *shape);
 bool clip_point_in_footprint(const ClipSpriteShape &shape, int64_t x, int64_t y);
 
+// The convex hull of the points (n of 1 to 4) each widened to a square of
+// half size r, in positive orientation from its least corner (least x, then
+// least y), corners on a straight edge left out; hx[count] repeats hx[0].
+// 0 when it has no area (r of 0) or more than CLIP_MAX_HULL corners.
+constexpr int32_t CLIP_MAX_HULL = 8;
+int32_t clip_build_hull(const int64_t *px, const int64_t *py, int32_t n, int64_t r, int64_t *hx,
+                        int64_t *hy);
+
 // Ray parameters are fractions of a segment in 1/2^40.
 constexpr int32_t CLIP_T_BITS = 40;
 constexpr int64_t CLIP_T_ONE = int64_t(1) << CLIP_T_BITS;
