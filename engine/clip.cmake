@@ -7,6 +7,7 @@ quorin_sources(
   ${CMAKE_CURRENT_LIST_DIR}/clip_tags.cpp)
 
 quorin_test(clip_tests
+  ${CMAKE_CURRENT_LIST_DIR}/tests/clip_arith_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/clip_hull_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/clip_move_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/clip_probe_test.cpp

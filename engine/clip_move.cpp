@@ -25,6 +25,19 @@ struct Obstacle {
     int64_t hx[CLIP_MAX_HULL + 1], hy[CLIP_MAX_HULL + 1];
     int32_t guard;                           // walls: side of the line kept (+1 front, -1 back, 0 none)
     int64_t ax, ay, bx, by;                  // walls: the line itself
+    int64_t lo_x, lo_y, hi_x, hi_y;          // bounds of the hull and the line
+    // no point of the box can meet the hull or the line
+    bool misses(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const
+    {
+        return hi_x < x1 || lo_x > x2 || hi_y < y1 || lo_y > y2;
+    }
+    void bound(int64_t x, int64_t y)
+    {
+        lo_x = std::min(lo_x, x);
+        hi_x = std::max(hi_x, x);
+        lo_y = std::min(lo_y, y);
+        hi_y = std::max(hi_y, y);
+    }
 };
 
 // scratch of the move and the push; positions are relative to the start, in 1/256
@@ -49,8 +62,8 @@ void opening_point(const WallRecord &a, const WallRecord &b, int64_t x0, int64_t
             sn = -sn;
         }
         if (tn >= 0 && tn <= den && sn >= 0 && sn <= den) {
-            *px = int32_t(a.x + int64_t(__int128(ex) * sn / den));
-            *py = int32_t(a.y + int64_t(__int128(ey) * sn / den));
+            *px = int32_t(a.x + clip_div(__int128(ex) * sn, den));
+            *py = int32_t(a.y + clip_div(__int128(ey) * sn, den));
             return;
         }
     }
@@ -71,6 +84,10 @@ bool add_hull(int32_t code, const int64_t *px, const int64_t *py, int32_t n, int
     o.code = code;
     o.count = clip_build_hull(fx, fy, n, r << FINE, o.hx, o.hy);
     o.guard = 0;
+    o.lo_x = o.lo_y = INT64_MAX;
+    o.hi_x = o.hi_y = INT64_MIN;
+    for (int32_t i = 0; i < o.count; i++)
+        o.bound(o.hx[i], o.hy[i]);
     if (o.count == 0 && code >= HIT_SPRITE)
         return false;                        // a sprite of no extent
     obstacle_count++;
@@ -110,8 +127,11 @@ void gather_obstacles(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t re
                 guard = 1;
             } else if (!(a.flags & wall_mask)) {
                 int16_t far = guard >= 0 ? a.other_sector : s;
-                int32_t px, py;
-                opening_point(a, b, x0, y0, x1, y1, &px, &py);
+                // only a sloped plane's height depends on where it is taken
+                int32_t px = 0, py = 0;
+                if (clip_valid_sector(far) &&
+                    ((sectors[far].ceiling_flags | sectors[far].floor_flags) & SURF_SLOPED))
+                    opening_point(a, b, x0, y0, x1, y1, &px, &py);
                 int64_t c = eng_ceiling_z_at(far, px, py), f = eng_floor_z_at(far, px, py);
                 if (f >= int64_t(z) + floor_dist && c <= int64_t(z) - ceiling_dist)
                     continue;                // the mover fits through
@@ -125,6 +145,8 @@ void gather_obstacles(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t re
             o.ay = (int64_t(a.y) - y0) << FINE;
             o.bx = (int64_t(b.x) - x0) << FINE;
             o.by = (int64_t(b.y) - y0) << FINE;
+            o.bound(o.ax, o.ay);
+            o.bound(o.bx, o.by);
         }
     }
     if (!with_sprites || sprite_mask == 0)
@@ -155,7 +177,7 @@ void gather_obstacles(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t re
 
 bool strictly_inside(const Obstacle &o, int64_t px, int64_t py)
 {
-    if (o.count == 0)
+    if (o.count == 0 || o.misses(px, py, px, py))
         return false;
     for (int32_t i = 0; i < o.count; i++)
         if (clip_cross(o.hx[i + 1] - o.hx[i], o.hy[i + 1] - o.hy[i], px - o.hx[i], py - o.hy[i]) <= 0)
@@ -181,7 +203,7 @@ int32_t nearest_edge(const Obstacle &o, int64_t px, int64_t py, int64_t *depth)
         int64_t len = eng_isqrt((unsigned __int128)(__int128(ex) * ex + __int128(ey) * ey));
         if (len == 0)
             continue;
-        int64_t d = int64_t(clip_cross(ex, ey, px - o.hx[i], py - o.hy[i]) / len);
+        int64_t d = clip_div(clip_cross(ex, ey, px - o.hx[i], py - o.hy[i]), len);
         if (best < 0 || d < best_depth) {
             best = i;
             best_depth = d;
@@ -264,7 +286,8 @@ bool step_crosses_wall(int64_t px, int64_t py, int64_t qx, int64_t qy)
 {
     for (int32_t i = 0; i < obstacle_count; i++) {
         const Obstacle &o = obstacles[i];
-        if (o.code >= HIT_SPRITE)
+        if (o.code >= HIT_SPRITE ||
+            o.misses(std::min(px, qx), std::min(py, qy), std::max(px, qx), std::max(py, qy)))
             continue;
         int64_t ex = o.bx - o.ax, ey = o.by - o.ay;
         __int128 s1 = clip_cross(ex, ey, px - o.ax, py - o.ay);
@@ -284,8 +307,8 @@ bool step_crosses_wall(int64_t px, int64_t py, int64_t qx, int64_t qy)
 void outward(int64_t ex, int64_t ey, int64_t amount, int64_t *mx, int64_t *my)
 {
     int64_t len = eng_isqrt((unsigned __int128)(__int128(ex) * ex + __int128(ey) * ey));
-    *mx = len ? int64_t(__int128(ey) * amount / len) : 0;
-    *my = len ? int64_t(__int128(-ex) * amount / len) : 0;
+    *mx = len ? clip_div(__int128(ey) * amount, len) : 0;
+    *my = len ? clip_div(__int128(-ex) * amount, len) : 0;
 }
 
 // follows the portals along the path, then makes sure the end point is in the sector
@@ -347,8 +370,13 @@ int32_t eng_move_with_collision(int32_t *x, int32_t *y, int32_t z, int16_t *sect
         int64_t best_t = CLIP_T_ONE + 1;
         int32_t best = -1;
         int64_t edge_x = 0, edge_y = 0;
+        // what the pass can meet lies in the bounds of its path
+        int64_t lo_x = std::min(px, px + dx), hi_x = std::max(px, px + dx);
+        int64_t lo_y = std::min(py, py + dy), hi_y = std::max(py, py + dy);
         for (int32_t i = 0; i < obstacle_count; i++) {
             const Obstacle &o = obstacles[i];
+            if (o.misses(lo_x, lo_y, hi_x, hi_y))
+                continue;
             int64_t t;
             int32_t e;
             if (sweep_hull(o, px, py, dx, dy, &t, &e) && t < best_t) {
@@ -393,8 +421,8 @@ int32_t eng_move_with_collision(int32_t *x, int32_t *y, int32_t z, int16_t *sect
         if (e2 == 0)
             break;
         __int128 dot = __int128(rx) * edge_x + __int128(ry) * edge_y;
-        dx = int64_t(dot * edge_x / e2);
-        dy = int64_t(dot * edge_y / e2);
+        dx = clip_div(dot * edge_x, e2);
+        dy = clip_div(dot * edge_y, e2);
     }
     *x = int32_t(x0 + (px >> FINE));
     *y = int32_t(y0 + (py >> FINE));

@@ -25,8 +25,12 @@ bool clip_segment_touches_box(int64_t ax, int64_t ay, int64_t bx, int64_t by, in
     if ((ax < x1 && bx < x1) || (ax > x2 && bx > x2) || (ay < y1 && by < y1) ||
         (ay > y2 && by > y2))
         return false;
-    // the segment's line must pass between the box corners
+    // past that test an upright or level segment crosses the box, and so
+    // does one with an end inside it
     int64_t dx = bx - ax, dy = by - ay;
+    if (dx == 0 || dy == 0 || (ax >= x1 && ax <= x2 && ay >= y1 && ay <= y2))
+        return true;
+    // else the segment's line must pass between the box corners
     auto side = [&](int64_t px, int64_t py) {
         __int128 c = clip_cross(dx, dy, px - ax, py - ay);
         return (c > 0) - (c < 0);
@@ -85,8 +89,8 @@ void clip_nearest_on_segment(int64_t ax, int64_t ay, int64_t bx, int64_t by, int
         *nx = int32_t(bx);
         *ny = int32_t(by);
     } else {
-        *nx = int32_t(ax + int64_t(__int128(ex) * dot / len2));
-        *ny = int32_t(ay + int64_t(__int128(ey) * dot / len2));
+        *nx = int32_t(ax + clip_div(__int128(ex) * dot, len2));
+        *ny = int32_t(ay + clip_div(__int128(ey) * dot, len2));
     }
 }
 
@@ -239,7 +243,7 @@ bool clip_next_exit(int16_t s, const ClipSegment &seg, int64_t t_min, ClipExit *
     if (exit->wall < 0)
         return false;
     exit->t = best_t;
-    exit->x = seg.x1 + int64_t(__int128(dx) * best_num / best_den);
-    exit->y = seg.y1 + int64_t(__int128(dy) * best_num / best_den);
+    exit->x = seg.x1 + clip_div(__int128(dx) * best_num, best_den);
+    exit->y = seg.y1 + clip_div(__int128(dy) * best_num, best_den);
     return true;
 }

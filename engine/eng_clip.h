@@ -18,6 +18,7 @@
 //   as wide as the wall-aligned segment would be.
 // - clip masks: the low 16 bits are tested against wall flags, the high 16
 //   bits against sprite cstat.
+#include <climits>
 #include <cstdint>
 
 constexpr int32_t CLIP_MOVE = 0x00010001;   // walls WALL_BLOCK, sprites CSTAT_BLOCK
@@ -97,6 +98,27 @@ inline bool clip_valid_sector(int32_t s) { return s >= 0 && s < num_sectors; }
 inline __int128 clip_cross(int64_t ax, int64_t ay, int64_t bx, int64_t by)
 {
     return __int128(ax) * by - __int128(ay) * bx;
+}
+
+// int64_t(num / den), the quotient truncated as the 128-bit division gives
+// it.  Most operands are far smaller than 128 bits; those fitting 64 take a
+// 64-bit division, and a divisor of 64 bits with a quotient below 2^64 the
+// processor's own 128-by-64 one, instead of the library's long division.
+inline int64_t clip_div(__int128 num, __int128 den)
+{
+    if (num == int64_t(num) && den == int64_t(den) && den != 0 &&
+        !(int64_t(num) == INT64_MIN && int64_t(den) == -1))
+        return int64_t(num) / int64_t(den);
+#if defined(__x86_64__)
+    unsigned __int128 un = num < 0 ? 0 - (unsigned __int128)num : (unsigned __int128)num;
+    unsigned __int128 ud = den < 0 ? 0 - (unsigned __int128)den : (unsigned __int128)den;
+    if (ud != 0 && (ud >> 64) == 0 && uint64_t(un >> 64) < uint64_t(ud)) {
+        uint64_t q, r;
+        __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(uint64_t(un)), "d"(uint64_t(un >> 64)), "rm"(uint64_t(ud)));
+        return int64_t((num < 0) != (den < 0) ? 0 - q : q);
+    }
+#endif
+    return int64_t(num / den);
 }
 
 // per-sector marks, all cleared at once by starting a new round

@@ -38,7 +38,7 @@ int32_t plane_z(int32_t s, int32_t base, int16_t slope, int32_t x, int32_t y)
     if (len == 0)
         return base;
     __int128 cross = __int128(dx) * (int64_t(y) - w1.y) - __int128(dy) * (int64_t(x) - w1.x);
-    return int32_t(base + int64_t(cross * slope / (__int128(len) * 256)));
+    return int32_t(base + clip_div(cross * slope, __int128(len) * 256));
 }
 
 // the sector holding wall w (walls of a sector are consecutive)
