@@ -19,10 +19,15 @@ constexpr int32_t MAX_PASSES = 4;
 constexpr int32_t MAX_PUSH_ROUNDS = 8;
 constexpr int32_t MAX_OBSTACLES = 8192;
 
+// Most obstacles lie beyond the path's reach in every pass, so a hull whose
+// corners are sure to be nonzero in number is only built when a pass first
+// comes within its bounds.
 struct Obstacle {
     int32_t code;                            // HIT_WALL + wall or HIT_SPRITE + sprite
-    int32_t count;                           // hull vertices, positive orientation
+    int32_t count;                           // hull vertices, positive orientation; -1 not built yet
     int64_t hx[CLIP_MAX_HULL + 1], hy[CLIP_MAX_HULL + 1];
+    int32_t n;                               // until built: the points and the widening
+    int64_t px[2], py[2], r;
     int32_t guard;                           // walls: side of the line kept (+1 front, -1 back, 0 none)
     int64_t ax, ay, bx, by;                  // walls: the line itself
     int64_t lo_x, lo_y, hi_x, hi_y;          // bounds of the hull and the line
@@ -82,16 +87,37 @@ bool add_hull(int32_t code, const int64_t *px, const int64_t *py, int32_t n, int
         fy[i] = (py[i] - oy) << FINE;
     }
     o.code = code;
-    o.count = clip_build_hull(fx, fy, n, r << FINE, o.hx, o.hy);
     o.guard = 0;
     o.lo_x = o.lo_y = INT64_MAX;
     o.hi_x = o.hi_y = INT64_MIN;
+    if (r > 0 && n <= 2) {
+        // a square or a segment widened: the hull's bounds are its corners'
+        o.count = -1;
+        o.n = n;
+        o.r = r << FINE;
+        for (int32_t i = 0; i < n; i++) {
+            o.px[i] = fx[i];
+            o.py[i] = fy[i];
+            o.bound(fx[i] - o.r, fy[i] - o.r);
+            o.bound(fx[i] + o.r, fy[i] + o.r);
+        }
+        obstacle_count++;
+        return true;
+    }
+    o.count = clip_build_hull(fx, fy, n, r << FINE, o.hx, o.hy);
     for (int32_t i = 0; i < o.count; i++)
         o.bound(o.hx[i], o.hy[i]);
     if (o.count == 0 && code >= HIT_SPRITE)
         return false;                        // a sprite of no extent
     obstacle_count++;
     return true;
+}
+
+Obstacle &built(Obstacle &o)
+{
+    if (o.count < 0)
+        o.count = clip_build_hull(o.px, o.py, o.n, o.r, o.hx, o.hy);
+    return o;
 }
 
 // Gathers the obstacles near the path from (x0, y0) to (x1, y1), reach being
@@ -175,9 +201,17 @@ void gather_obstacles(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t re
         });
 }
 
-bool strictly_inside(const Obstacle &o, int64_t px, int64_t py)
+// the floor of the edge's length; upright and level edges, most of them, need no root
+int64_t edge_length(int64_t ex, int64_t ey)
 {
-    if (o.count == 0 || o.misses(px, py, px, py))
+    if (ex == 0 || ey == 0)
+        return std::abs(ex + ey);
+    return eng_isqrt((unsigned __int128)(__int128(ex) * ex + __int128(ey) * ey));
+}
+
+bool strictly_inside(Obstacle &o, int64_t px, int64_t py)
+{
+    if (o.count == 0 || o.misses(px, py, px, py) || built(o).count == 0)
         return false;
     for (int32_t i = 0; i < o.count; i++)
         if (clip_cross(o.hx[i + 1] - o.hx[i], o.hy[i + 1] - o.hy[i], px - o.hx[i], py - o.hy[i]) <= 0)
@@ -200,7 +234,7 @@ int32_t nearest_edge(const Obstacle &o, int64_t px, int64_t py, int64_t *depth)
             if ((o.guard > 0 && dot <= 0) || (o.guard < 0 && dot >= 0))
                 continue;
         }
-        int64_t len = eng_isqrt((unsigned __int128)(__int128(ex) * ex + __int128(ey) * ey));
+        int64_t len = edge_length(ex, ey);
         if (len == 0)
             continue;
         int64_t d = clip_div(clip_cross(ex, ey, px - o.hx[i], py - o.hy[i]), len);
@@ -306,7 +340,7 @@ bool step_crosses_wall(int64_t px, int64_t py, int64_t qx, int64_t qy)
 // outward step of BACK_OFF plus extra across the edge (ex, ey), outward being (ey, -ex)
 void outward(int64_t ex, int64_t ey, int64_t amount, int64_t *mx, int64_t *my)
 {
-    int64_t len = eng_isqrt((unsigned __int128)(__int128(ex) * ex + __int128(ey) * ey));
+    int64_t len = edge_length(ex, ey);
     *mx = len ? clip_div(__int128(ey) * amount, len) : 0;
     *my = len ? clip_div(__int128(-ex) * amount, len) : 0;
 }
@@ -374,9 +408,9 @@ int32_t eng_move_with_collision(int32_t *x, int32_t *y, int32_t z, int16_t *sect
         int64_t lo_x = std::min(px, px + dx), hi_x = std::max(px, px + dx);
         int64_t lo_y = std::min(py, py + dy), hi_y = std::max(py, py + dy);
         for (int32_t i = 0; i < obstacle_count; i++) {
-            const Obstacle &o = obstacles[i];
-            if (o.misses(lo_x, lo_y, hi_x, hi_y))
+            if (obstacles[i].misses(lo_x, lo_y, hi_x, hi_y))
                 continue;
+            const Obstacle &o = built(obstacles[i]);
             int64_t t;
             int32_t e;
             if (sweep_hull(o, px, py, dx, dy, &t, &e) && t < best_t) {
@@ -444,7 +478,7 @@ int32_t eng_push_out(int32_t *x, int32_t *y, int32_t z, int16_t *sector, int32_t
     for (int32_t round = 0; round < MAX_PUSH_ROUNDS && inside; round++) {
         inside = false;
         for (int32_t i = 0; i < obstacle_count; i++) {
-            const Obstacle &o = obstacles[i];
+            Obstacle &o = obstacles[i];
             if (!strictly_inside(o, px, py))
                 continue;
             inside = true;
