@@ -159,6 +159,47 @@ INSTANTIATE_TEST_SUITE_P(
                       SpriteCase{"floor_aligned_underfoot", 0x21, 1100, CLIP_MOVE, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
+struct ReachCase {
+    const char *name;
+    int32_t sprite_x, sprite_y;
+    int32_t move_y;          // the move is 300 along x and this along y
+    bool blocked;
+};
+
+class MoveReach : public ::testing::TestWithParam<ReachCase> {};
+
+// The mover (half size 128) and the sprite (half size 128) meet when their
+// centres come 256 apart on both axes.  Contact only counts before the end
+// of the move, however near the sprite the path's bounds come.
+TEST_P(MoveReach, SpriteAtTheEndOfThePath)
+{
+    const ReachCase &c = GetParam();
+    TwoRooms w;
+    int16_t spr = clip_add_sprite(w.a, c.sprite_x, c.sprite_y, 0, 0x101);
+    int32_t x = 1000, y = 1024;
+    int16_t sector = w.a;
+    int32_t r = eng_move_with_collision(&x, &y, -4096, &sector, 300 * UNIT, c.move_y * UNIT, 128,
+                                        1024, 5120, CLIP_MOVE);
+    if (c.blocked) {
+        EXPECT_EQ(r, HIT_SPRITE + spr);
+        EXPECT_LT(x, 1300);
+    } else {
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(x, 1300);
+        EXPECT_EQ(y, 1024 + c.move_y);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MoveReach,
+    ::testing::Values(ReachCase{"one_unit_short", 1555, 1024, 0, true},
+                      ReachCase{"touching_at_the_end", 1556, 1024, 0, false},
+                      ReachCase{"one_unit_beyond", 1557, 1024, 0, false},
+                      // the path x - y = -24 against the hull's corner (x - 256, y + 256)
+                      ReachCase{"diagonal_across_the_corner", 1511, 1024, 300, true},
+                      ReachCase{"diagonal_past_the_corner", 1513, 1024, 300, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST(Move, IgnoresTheMoversOwnSprite)
 {
     TwoRooms w;
