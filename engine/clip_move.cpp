@@ -88,23 +88,26 @@ bool add_hull(int32_t code, const int64_t *px, const int64_t *py, int32_t n, int
     }
     o.code = code;
     o.guard = 0;
-    o.lo_x = o.lo_y = INT64_MAX;
-    o.hi_x = o.hi_y = INT64_MIN;
     if (r > 0 && n <= 2) {
         // a square or a segment widened: the hull's bounds are its corners'
+        int64_t fr = r << FINE;
         o.count = -1;
         o.n = n;
-        o.r = r << FINE;
-        for (int32_t i = 0; i < n; i++) {
-            o.px[i] = fx[i];
-            o.py[i] = fy[i];
-            o.bound(fx[i] - o.r, fy[i] - o.r);
-            o.bound(fx[i] + o.r, fy[i] + o.r);
-        }
+        o.r = fr;
+        o.px[0] = fx[0];
+        o.py[0] = fy[0];
+        o.px[1] = fx[n - 1];
+        o.py[1] = fy[n - 1];
+        o.lo_x = std::min(fx[0], fx[n - 1]) - fr;
+        o.hi_x = std::max(fx[0], fx[n - 1]) + fr;
+        o.lo_y = std::min(fy[0], fy[n - 1]) - fr;
+        o.hi_y = std::max(fy[0], fy[n - 1]) + fr;
         obstacle_count++;
         return true;
     }
     o.count = clip_build_hull(fx, fy, n, r << FINE, o.hx, o.hy);
+    o.lo_x = o.lo_y = INT64_MAX;
+    o.hi_x = o.hi_y = INT64_MIN;
     for (int32_t i = 0; i < o.count; i++)
         o.bound(o.hx[i], o.hy[i]);
     if (o.count == 0 && code >= HIT_SPRITE)
@@ -209,6 +212,26 @@ int64_t edge_length(int64_t ex, int64_t ey)
     return eng_isqrt((unsigned __int128)(__int128(ex) * ex + __int128(ey) * ey));
 }
 
+// How far q lies inside the edge (ex, ey) from its start: the cross divided
+// by the edge's length, truncated; false for an edge of no length.  Upright
+// and level edges, most of them, divide exactly.
+bool edge_depth(int64_t ex, int64_t ey, int64_t qx, int64_t qy, int64_t *d)
+{
+    if (ey == 0 && ex != 0) {
+        *d = ex > 0 ? qy : -qy;
+        return true;
+    }
+    if (ex == 0 && ey != 0) {
+        *d = ey > 0 ? -qx : qx;
+        return true;
+    }
+    int64_t len = edge_length(ex, ey);
+    if (len == 0)
+        return false;
+    *d = clip_div(clip_cross(ex, ey, qx, qy), len);
+    return true;
+}
+
 bool strictly_inside(Obstacle &o, int64_t px, int64_t py)
 {
     if (o.count == 0 || o.misses(px, py, px, py) || built(o).count == 0)
@@ -234,10 +257,9 @@ int32_t nearest_edge(const Obstacle &o, int64_t px, int64_t py, int64_t *depth)
             if ((o.guard > 0 && dot <= 0) || (o.guard < 0 && dot >= 0))
                 continue;
         }
-        int64_t len = edge_length(ex, ey);
-        if (len == 0)
+        int64_t d;
+        if (!edge_depth(ex, ey, px - o.hx[i], py - o.hy[i], &d))
             continue;
-        int64_t d = clip_div(clip_cross(ex, ey, px - o.hx[i], py - o.hy[i]), len);
         if (best < 0 || d < best_depth) {
             best = i;
             best_depth = d;

@@ -19,26 +19,6 @@ void ClipSectorMarks::next_round()
     }
 }
 
-bool clip_segment_touches_box(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t x1,
-                              int64_t y1, int64_t x2, int64_t y2)
-{
-    if ((ax < x1 && bx < x1) || (ax > x2 && bx > x2) || (ay < y1 && by < y1) ||
-        (ay > y2 && by > y2))
-        return false;
-    // past that test an upright or level segment crosses the box, and so
-    // does one with an end inside it
-    int64_t dx = bx - ax, dy = by - ay;
-    if (dx == 0 || dy == 0 || (ax >= x1 && ax <= x2 && ay >= y1 && ay <= y2))
-        return true;
-    // else the segment's line must pass between the box corners
-    auto side = [&](int64_t px, int64_t py) {
-        __int128 c = clip_cross(dx, dy, px - ax, py - ay);
-        return (c > 0) - (c < 0);
-    };
-    int s1 = side(x1, y1), s2 = side(x2, y1), s3 = side(x1, y2), s4 = side(x2, y2);
-    return !((s1 > 0 && s2 > 0 && s3 > 0 && s4 > 0) || (s1 < 0 && s2 < 0 && s3 < 0 && s4 < 0));
-}
-
 int32_t clip_gather_sectors(int16_t start, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
                             int32_t stop_flags, int16_t *list, int16_t *via)
 {
@@ -105,12 +85,18 @@ void clip_sprite_shape(const SpriteRecord &s, ClipSpriteShape *shape)
     eng_sprite_z_span(s, &shape->top, &shape->bottom);
     int64_t half_w = tx * s.size_x / 8;              // half of x size * size_x / 4
     int64_t half_l = ty * s.size_y / 8;
-    int64_t across_x = eng_cos(s.angle + 512), across_y = eng_sin(s.angle + 512);
-    int64_t along_x = eng_cos(s.angle), along_y = eng_sin(s.angle);
     shape->half = int64_t(s.radius) * 4;
     shape->half_width = half_w;
-    switch (s.cstat & (CSTAT_WALL_ALIGNED | CSTAT_FLOOR_ALIGNED)) {
-    case CSTAT_WALL_ALIGNED: {
+    int32_t aligned = s.cstat & (CSTAT_WALL_ALIGNED | CSTAT_FLOOR_ALIGNED);
+    if (aligned != CSTAT_WALL_ALIGNED && aligned != CSTAT_FLOOR_ALIGNED) {
+        shape->kind = CLIP_FACE;                     // most sprites: no angle needed
+        shape->count = 1;
+        shape->x[0] = s.x;
+        shape->y[0] = s.y;
+        return;
+    }
+    int64_t across_x = eng_cos(s.angle + 512), across_y = eng_sin(s.angle + 512);
+    if (aligned == CSTAT_WALL_ALIGNED) {
         shape->kind = CLIP_WALL_SPRITE;
         shape->count = 2;
         int64_t ox = across_x * half_w / 16384, oy = across_y * half_w / 16384;
@@ -118,31 +104,22 @@ void clip_sprite_shape(const SpriteRecord &s, ClipSpriteShape *shape)
         shape->y[0] = s.y + oy;
         shape->x[1] = s.x - ox;
         shape->y[1] = s.y - oy;
-        break;
+        return;
     }
-    case CSTAT_FLOOR_ALIGNED: {
-        shape->kind = CLIP_FLOOR_SPRITE;
-        shape->count = 4;
-        int64_t wx = across_x * half_w / 16384, wy = across_y * half_w / 16384;
-        int64_t lx = along_x * half_l / 16384, ly = along_y * half_l / 16384;
-        // corners in order round the rectangle
-        shape->x[0] = s.x + lx + wx;
-        shape->y[0] = s.y + ly + wy;
-        shape->x[1] = s.x - lx + wx;
-        shape->y[1] = s.y - ly + wy;
-        shape->x[2] = s.x - lx - wx;
-        shape->y[2] = s.y - ly - wy;
-        shape->x[3] = s.x + lx - wx;
-        shape->y[3] = s.y + ly - wy;
-        break;
-    }
-    default:
-        shape->kind = CLIP_FACE;
-        shape->count = 1;
-        shape->x[0] = s.x;
-        shape->y[0] = s.y;
-        break;
-    }
+    int64_t along_x = eng_cos(s.angle), along_y = eng_sin(s.angle);
+    shape->kind = CLIP_FLOOR_SPRITE;
+    shape->count = 4;
+    int64_t wx = across_x * half_w / 16384, wy = across_y * half_w / 16384;
+    int64_t lx = along_x * half_l / 16384, ly = along_y * half_l / 16384;
+    // corners in order round the rectangle
+    shape->x[0] = s.x + lx + wx;
+    shape->y[0] = s.y + ly + wy;
+    shape->x[1] = s.x - lx + wx;
+    shape->y[1] = s.y - ly + wy;
+    shape->x[2] = s.x - lx - wx;
+    shape->y[2] = s.y - ly - wy;
+    shape->x[3] = s.x + lx - wx;
+    shape->y[3] = s.y + ly - wy;
 }
 
 bool clip_point_in_footprint(const ClipSpriteShape &shape, int64_t x, int64_t y)
@@ -196,6 +173,34 @@ void eng_sprite_z_span(const SpriteRecord &s, int32_t *top, int32_t *bottom)
     *bottom = int32_t(std::clamp<int64_t>(b, INT32_MIN, INT32_MAX));
 }
 
+namespace {
+
+// Whether the segment leaves through the wall a-b: going from its inside
+// (+512 side) to strictly outside, between the wall's ends; side1 and
+// side1 - side2 give the crossing's fraction of the segment.  The far end
+// is tested first: it lies on the inside of most walls.
+bool leaves_through(const ClipSegment &seg, int64_t ax, int64_t ay, int64_t bx, int64_t by,
+                    __int128 *num, __int128 *den)
+{
+    int64_t ex = bx - ax, ey = by - ay;
+    __int128 side2 = clip_cross(ex, ey, seg.x2 - ax, seg.y2 - ay);
+    if (side2 >= 0)
+        return false;
+    __int128 side1 = clip_cross(ex, ey, seg.x1 - ax, seg.y1 - ay);
+    if (side1 < 0)
+        return false;
+    int64_t dx = seg.x2 - seg.x1, dy = seg.y2 - seg.y1;
+    __int128 ca = clip_cross(dx, dy, ax - seg.x1, ay - seg.y1);
+    __int128 cb = clip_cross(dx, dy, bx - seg.x1, by - seg.y1);
+    if ((ca > 0 && cb > 0) || (ca < 0 && cb < 0))
+        return false;
+    *num = side1;
+    *den = side1 - side2;
+    return true;
+}
+
+} // namespace
+
 bool clip_next_exit(int16_t s, const ClipSegment &seg, int64_t t_min, ClipExit *exit)
 {
     exit->wall = -1;
@@ -213,18 +218,9 @@ bool clip_next_exit(int16_t s, const ClipSegment &seg, int64_t t_min, ClipExit *
         if (a.next_point < 0 || a.next_point >= num_walls)
             continue;
         const WallRecord &b = walls[a.next_point];
-        int64_t ex = int64_t(b.x) - a.x, ey = int64_t(b.y) - a.y;
-        // leaving means going from the inside (+512 side) to strictly outside
-        __int128 side1 = clip_cross(ex, ey, seg.x1 - a.x, seg.y1 - a.y);
-        __int128 side2 = clip_cross(ex, ey, seg.x2 - a.x, seg.y2 - a.y);
-        if (side1 < 0 || side2 >= 0)
+        __int128 num, den;
+        if (!leaves_through(seg, a.x, a.y, b.x, b.y, &num, &den))
             continue;
-        // the wall's ends must lie on both sides of the segment's line
-        __int128 ca = clip_cross(dx, dy, a.x - seg.x1, a.y - seg.y1);
-        __int128 cb = clip_cross(dx, dy, b.x - seg.x1, b.y - seg.y1);
-        if ((ca > 0 && cb > 0) || (ca < 0 && cb < 0))
-            continue;
-        __int128 num = side1, den = side1 - side2;
         int64_t t = clip_fraction_t(num, den);
         if (t < t_min)
             continue;

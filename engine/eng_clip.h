@@ -152,8 +152,26 @@ void clip_each_sprite(int16_t sector, F f)
 // the point of the segment a-b nearest (x, y)
 void clip_nearest_on_segment(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t x, int64_t y,
                              int32_t *nx, int32_t *ny);
-bool clip_segment_touches_box(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t x1,
-                              int64_t y1, int64_t x2, int64_t y2);
+// whether the segment a-b meets the box [x1, x2] x [y1, y2], edges included
+inline bool clip_segment_touches_box(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t x1,
+                                     int64_t y1, int64_t x2, int64_t y2)
+{
+    if ((ax < x1 && bx < x1) || (ax > x2 && bx > x2) || (ay < y1 && by < y1) ||
+        (ay > y2 && by > y2))
+        return false;
+    // past that test an upright or level segment crosses the box, and so
+    // does one with an end inside it
+    int64_t dx = bx - ax, dy = by - ay;
+    if (dx == 0 || dy == 0 || (ax >= x1 && ax <= x2 && ay >= y1 && ay <= y2))
+        return true;
+    // else the segment's line must pass between the box corners
+    auto side = [&](int64_t px, int64_t py) {
+        __int128 c = clip_cross(dx, dy, px - ax, py - ay);
+        return (c > 0) - (c < 0);
+    };
+    int s1 = side(x1, y1), s2 = side(x2, y1), s3 = side(x1, y2), s4 = side(x2, y2);
+    return !((s1 > 0 && s2 > 0 && s3 > 0 && s4 > 0) || (s1 < 0 && s2 < 0 && s3 < 0 && s4 < 0));
+}
 
 // a sprite as the collision code sees it (see the top of this header)
 enum ClipShapeKind { CLIP_FACE, CLIP_WALL_SPRITE, CLIP_FLOOR_SPRITE };
