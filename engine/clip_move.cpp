@@ -19,11 +19,18 @@ constexpr int32_t MAX_PASSES = 4;
 constexpr int32_t MAX_PUSH_ROUNDS = 8;
 constexpr int32_t MAX_OBSTACLES = 8192;
 
-// Most obstacles lie beyond the path's reach in every pass, so a hull whose
-// corners are sure to be nonzero in number is only built when a pass first
-// comes within its bounds.
+// Obstacles are gathered as candidates, on what the box alone decides.  The
+// other tests (the side of a wall the mover starts on, whether it fits
+// through an opening, a sprite's height and whether it is the mover itself)
+// and the hull wait until a pass first comes within the candidate's bounds:
+// most never do.  Nothing a move reads changes while it runs, so the late
+// answers are the ones the tests would have given at once.
+enum ObstacleState : int8_t { OB_PENDING, OB_LIVE, OB_DEAD };
+
 struct Obstacle {
     int32_t code;                            // HIT_WALL + wall or HIT_SPRITE + sprite
+    ObstacleState state;
+    int16_t sector;                          // walls: the gathered sector they belong to
     int32_t count;                           // hull vertices, positive orientation; -1 not built yet
     int64_t hx[CLIP_MAX_HULL + 1], hy[CLIP_MAX_HULL + 1];
     int32_t n;                               // until built: the points and the widening
@@ -50,6 +57,12 @@ Obstacle obstacles[MAX_OBSTACLES];
 int32_t obstacle_count;
 int16_t near_sectors[ENG_MAX_SECTORS];
 
+// the move the obstacles were gathered for, which the pending tests read
+struct Gathered {
+    int64_t x0, y0, x1, y1;
+    int32_t z, wall_dist, ceiling_dist, floor_dist, wall_mask;
+} move;
+
 // a wall point used for the opening test: where the path crosses the wall,
 // else the wall's point nearest the path's end
 void opening_point(const WallRecord &a, const WallRecord &b, int64_t x0, int64_t y0, int64_t x1,
@@ -75,45 +88,32 @@ void opening_point(const WallRecord &a, const WallRecord &b, int64_t x0, int64_t
     clip_nearest_on_segment(a.x, a.y, b.x, b.y, x1, y1, px, py);
 }
 
-bool add_hull(int32_t code, const int64_t *px, const int64_t *py, int32_t n, int64_t r,
-              int64_t ox, int64_t oy)
+// The hull of points (relative, fine) widened by r (fine).  A square or a
+// segment widened has a hull of several corners whose bounds are its
+// corners' bounds: it is built when first needed.  Else it is built now;
+// false when it has no corners.
+bool set_hull(Obstacle &o, const int64_t *fx, const int64_t *fy, int32_t n, int64_t r)
 {
-    if (obstacle_count >= MAX_OBSTACLES)
-        return false;
-    Obstacle &o = obstacles[obstacle_count];
-    int64_t fx[4], fy[4];
-    for (int32_t i = 0; i < n; i++) {
-        fx[i] = (px[i] - ox) << FINE;
-        fy[i] = (py[i] - oy) << FINE;
-    }
-    o.code = code;
-    o.guard = 0;
     if (r > 0 && n <= 2) {
-        // a square or a segment widened: the hull's bounds are its corners'
-        int64_t fr = r << FINE;
         o.count = -1;
         o.n = n;
-        o.r = fr;
+        o.r = r;
         o.px[0] = fx[0];
         o.py[0] = fy[0];
         o.px[1] = fx[n - 1];
         o.py[1] = fy[n - 1];
-        o.lo_x = std::min(fx[0], fx[n - 1]) - fr;
-        o.hi_x = std::max(fx[0], fx[n - 1]) + fr;
-        o.lo_y = std::min(fy[0], fy[n - 1]) - fr;
-        o.hi_y = std::max(fy[0], fy[n - 1]) + fr;
-        obstacle_count++;
+        o.lo_x = std::min(fx[0], fx[n - 1]) - r;
+        o.hi_x = std::max(fx[0], fx[n - 1]) + r;
+        o.lo_y = std::min(fy[0], fy[n - 1]) - r;
+        o.hi_y = std::max(fy[0], fy[n - 1]) + r;
         return true;
     }
-    o.count = clip_build_hull(fx, fy, n, r << FINE, o.hx, o.hy);
+    o.count = clip_build_hull(fx, fy, n, r, o.hx, o.hy);
     o.lo_x = o.lo_y = INT64_MAX;
     o.hi_x = o.hi_y = INT64_MIN;
     for (int32_t i = 0; i < o.count; i++)
         o.bound(o.hx[i], o.hy[i]);
-    if (o.count == 0 && code >= HIT_SPRITE)
-        return false;                        // a sprite of no extent
-    obstacle_count++;
-    return true;
+    return o.count > 0;
 }
 
 Obstacle &built(Obstacle &o)
@@ -123,17 +123,131 @@ Obstacle &built(Obstacle &o)
     return o;
 }
 
-// Gathers the obstacles near the path from (x0, y0) to (x1, y1), reach being
-// how far the point may get from the start.
-void gather_obstacles(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t reach, int32_t z,
-                      int16_t sector, int32_t wall_dist, int32_t ceiling_dist, int32_t floor_dist,
-                      int32_t mask, bool with_sprites)
+void kill(Obstacle &o)
 {
+    o.state = OB_DEAD;
+    o.count = 0;
+    o.guard = 0;
+    o.lo_x = o.lo_y = INT64_MAX;
+    o.hi_x = o.hi_y = INT64_MIN;
+}
+
+// a wall candidate: its line and, widened by the wall distance, its bounds
+void add_wall(int32_t w, int16_t s, const WallRecord &a, const WallRecord &b)
+{
+    Obstacle &o = obstacles[obstacle_count++];
+    o.code = HIT_WALL + w;
+    o.state = OB_PENDING;
+    o.sector = s;
+    o.count = -1;
+    o.guard = 0;
+    o.ax = (int64_t(a.x) - move.x0) << FINE;
+    o.ay = (int64_t(a.y) - move.y0) << FINE;
+    o.bx = (int64_t(b.x) - move.x0) << FINE;
+    o.by = (int64_t(b.y) - move.y0) << FINE;
+    int64_t r = int64_t(move.wall_dist) << FINE;
+    o.lo_x = std::min(o.ax, o.bx) - r;
+    o.hi_x = std::max(o.ax, o.bx) + r;
+    o.lo_y = std::min(o.ay, o.by) - r;
+    o.hi_y = std::max(o.ay, o.by) + r;
+}
+
+bool resolve_wall(Obstacle &o)
+{
+    const WallRecord &a = walls[o.code - HIT_WALL];
+    const WallRecord &b = walls[a.next_point];
+    const Gathered &m = move;
+    __int128 side = clip_cross(int64_t(b.x) - a.x, int64_t(b.y) - a.y, m.x0 - a.x, m.y0 - a.y);
+    int32_t guard = side > 0 ? 1 : side < 0 ? -1 : 0;
+    if (a.other_sector < 0) {
+        if (guard < 0)
+            return false;                    // behind a one-sided wall: outside the map
+        guard = 1;
+    } else if (!(a.flags & m.wall_mask)) {
+        int16_t far = guard >= 0 ? a.other_sector : o.sector;
+        // only a sloped plane's height depends on where it is taken
+        int32_t px = 0, py = 0;
+        if (clip_valid_sector(far) &&
+            ((sectors[far].ceiling_flags | sectors[far].floor_flags) & SURF_SLOPED))
+            opening_point(a, b, m.x0, m.y0, m.x1, m.y1, &px, &py);
+        int64_t c = eng_ceiling_z_at(far, px, py), f = eng_floor_z_at(far, px, py);
+        if (f >= int64_t(m.z) + m.floor_dist && c <= int64_t(m.z) - m.ceiling_dist)
+            return false;                    // the mover fits through
+    }
+    int64_t fx[2] = {o.ax, o.bx}, fy[2] = {o.ay, o.by};
+    set_hull(o, fx, fy, 2, int64_t(m.wall_dist) << FINE);
+    o.guard = guard;
+    o.bound(o.ax, o.ay);                     // a wall of no widening still has its line
+    o.bound(o.bx, o.by);
+    return true;
+}
+
+// a face sprite candidate: its square, widened by the wall distance
+void add_face(int16_t j, int64_t r)
+{
+    const SpriteRecord &spr = sprites[j];
+    Obstacle &o = obstacles[obstacle_count++];
+    o.code = HIT_SPRITE + j;
+    o.state = OB_PENDING;
+    o.count = -1;
+    o.guard = 0;
+    int64_t fx = (int64_t(spr.x) - move.x0) << FINE, fy = (int64_t(spr.y) - move.y0) << FINE;
+    o.r = r << FINE;
+    o.lo_x = fx - o.r;
+    o.hi_x = fx + o.r;
+    o.lo_y = fy - o.r;
+    o.hi_y = fy + o.r;
+}
+
+bool resolve_face(Obstacle &o)
+{
+    const SpriteRecord &spr = sprites[o.code - HIT_SPRITE];
+    const Gathered &m = move;
+    int32_t top, bottom;
+    eng_sprite_z_span(spr, &top, &bottom);
+    if (top >= int64_t(m.z) + m.floor_dist || bottom <= int64_t(m.z) - m.ceiling_dist)
+        return false;
+    int64_t half = int64_t(spr.radius) * 4;
+    int64_t dx = m.x0 - spr.x, dy = m.y0 - spr.y;
+    if (dx >= -half && dx <= half && dy >= -half && dy <= half)
+        return false;                        // the mover itself, or deep inside it
+    int64_t fx = -(dx << FINE), fy = -(dy << FINE);
+    return set_hull(o, &fx, &fy, 1, o.r);   // false: a sprite of no extent
+}
+
+// runs a candidate's pending tests
+bool resolve(Obstacle &o)
+{
+    bool live = o.code >= HIT_SPRITE ? resolve_face(o) : resolve_wall(o);
+    if (live)
+        o.state = OB_LIVE;
+    else
+        kill(o);
+    return live;
+}
+
+// whether the candidate is an obstacle at all
+inline bool ready(Obstacle &o)
+{
+    return o.state == OB_LIVE || (o.state == OB_PENDING && resolve(o));
+}
+
+// Gathers the obstacle candidates near the path from (x0, y0) to (x1, y1),
+// reach being how far the point may get from the start.  Eager runs each
+// candidate's tests at once and keeps only the obstacles, so that a full
+// array ends where the tests would have filled it; else false when the
+// candidates do not fit.
+bool gather_candidates(int64_t reach, int16_t sector, int32_t mask, bool with_sprites, bool eager)
+{
+    const Gathered &m = move;
     obstacle_count = 0;
-    int64_t bx1 = x0 - reach, by1 = y0 - reach, bx2 = x0 + reach, by2 = y0 + reach;
+    int64_t bx1 = m.x0 - reach, by1 = m.y0 - reach, bx2 = m.x0 + reach, by2 = m.y0 + reach;
     int32_t n = clip_gather_sectors(sector, bx1, by1, bx2, by2, 0, near_sectors, nullptr);
-    int32_t wall_mask = mask & 0xFFFF;
     int32_t sprite_mask = int32_t(uint32_t(mask) >> 16);
+    auto keep_if_ready = [&]() {
+        if (eager && !ready(obstacles[obstacle_count - 1]))
+            obstacle_count--;
+    };
     for (int32_t i = 0; i < n; i++) {
         int16_t s = near_sectors[i];
         const SectorRecord &sec = sectors[s];
@@ -148,50 +262,41 @@ void gather_obstacles(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t re
             if ((a.x == b.x && a.y == b.y) ||
                 !clip_segment_touches_box(a.x, a.y, b.x, b.y, bx1, by1, bx2, by2))
                 continue;
-            __int128 side = clip_cross(int64_t(b.x) - a.x, int64_t(b.y) - a.y, x0 - a.x, y0 - a.y);
-            int32_t guard = side > 0 ? 1 : side < 0 ? -1 : 0;
-            if (a.other_sector < 0) {
-                if (guard < 0)
-                    continue;                // behind a one-sided wall: outside the map
-                guard = 1;
-            } else if (!(a.flags & wall_mask)) {
-                int16_t far = guard >= 0 ? a.other_sector : s;
-                // only a sloped plane's height depends on where it is taken
-                int32_t px = 0, py = 0;
-                if (clip_valid_sector(far) &&
-                    ((sectors[far].ceiling_flags | sectors[far].floor_flags) & SURF_SLOPED))
-                    opening_point(a, b, x0, y0, x1, y1, &px, &py);
-                int64_t c = eng_ceiling_z_at(far, px, py), f = eng_floor_z_at(far, px, py);
-                if (f >= int64_t(z) + floor_dist && c <= int64_t(z) - ceiling_dist)
-                    continue;                // the mover fits through
-            }
-            int64_t px[2] = {a.x, b.x}, py[2] = {a.y, b.y};
-            if (!add_hull(HIT_WALL + w, px, py, 2, wall_dist, x0, y0))
-                return;
-            Obstacle &o = obstacles[obstacle_count - 1];
-            o.guard = guard;
-            o.ax = (int64_t(a.x) - x0) << FINE;
-            o.ay = (int64_t(a.y) - y0) << FINE;
-            o.bx = (int64_t(b.x) - x0) << FINE;
-            o.by = (int64_t(b.y) - y0) << FINE;
-            o.bound(o.ax, o.ay);
-            o.bound(o.bx, o.by);
+            if (obstacle_count >= MAX_OBSTACLES)
+                return eager;                // full: no more walls, nor sprites
+            add_wall(w, s, a, b);
+            keep_if_ready();
         }
     }
     if (!with_sprites || sprite_mask == 0)
-        return;
-    for (int32_t i = 0; i < n && obstacle_count < MAX_OBSTACLES; i++)
+        return true;
+    bool fitted = true;
+    for (int32_t i = 0; i < n && (eager ? obstacle_count < MAX_OBSTACLES : fitted); i++)
         clip_each_sprite(near_sectors[i], [&](int16_t j) {
             const SpriteRecord &spr = sprites[j];
-            if (!(spr.cstat & sprite_mask))
+            if (!fitted || !(spr.cstat & sprite_mask))
                 return;
+            int32_t aligned = spr.cstat & (CSTAT_WALL_ALIGNED | CSTAT_FLOOR_ALIGNED);
+            if (aligned != CSTAT_WALL_ALIGNED && aligned != CSTAT_FLOOR_ALIGNED) {
+                int64_t r = m.wall_dist + int64_t(spr.radius) * 4;
+                if (spr.x + r < bx1 || spr.x - r > bx2 || spr.y + r < by1 || spr.y - r > by2)
+                    return;
+                if (obstacle_count >= MAX_OBSTACLES) {
+                    fitted = eager;
+                    return;
+                }
+                add_face(j, r);
+                keep_if_ready();
+                return;
+            }
+            // wall- and floor-aligned sprites, rarely met, take every test at once
             ClipSpriteShape shape;
             clip_sprite_shape(spr, &shape);
-            if (shape.top >= int64_t(z) + floor_dist || shape.bottom <= int64_t(z) - ceiling_dist)
+            if (shape.top >= int64_t(m.z) + m.floor_dist ||
+                shape.bottom <= int64_t(m.z) - m.ceiling_dist)
                 return;
-            if (clip_point_in_footprint(shape, x0, y0))
+            if (clip_point_in_footprint(shape, m.x0, m.y0))
                 return;                      // the mover itself, or deep inside it
-            int64_t r = wall_dist + (shape.kind == CLIP_FACE ? shape.half : 0);
             int64_t lo_x = shape.x[0], hi_x = shape.x[0], lo_y = shape.y[0], hi_y = shape.y[0];
             for (int32_t k = 1; k < shape.count; k++) {
                 lo_x = std::min(lo_x, shape.x[k]);
@@ -199,9 +304,35 @@ void gather_obstacles(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t re
                 lo_y = std::min(lo_y, shape.y[k]);
                 hi_y = std::max(hi_y, shape.y[k]);
             }
-            if (hi_x + r >= bx1 && lo_x - r <= bx2 && hi_y + r >= by1 && lo_y - r <= by2)
-                add_hull(HIT_SPRITE + j, shape.x, shape.y, shape.count, r, x0, y0);
+            int64_t r = m.wall_dist;
+            if (hi_x + r < bx1 || lo_x - r > bx2 || hi_y + r < by1 || lo_y - r > by2)
+                return;
+            if (obstacle_count >= MAX_OBSTACLES) {
+                fitted = eager;
+                return;
+            }
+            Obstacle &o = obstacles[obstacle_count];
+            o.code = HIT_SPRITE + j;
+            o.state = OB_LIVE;
+            o.guard = 0;
+            int64_t fx[4], fy[4];
+            for (int32_t k = 0; k < shape.count; k++) {
+                fx[k] = (shape.x[k] - m.x0) << FINE;
+                fy[k] = (shape.y[k] - m.y0) << FINE;
+            }
+            if (set_hull(o, fx, fy, shape.count, r << FINE))
+                obstacle_count++;            // else a sprite of no extent
         });
+    return fitted;
+}
+
+void gather_obstacles(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t reach, int32_t z,
+                      int16_t sector, int32_t wall_dist, int32_t ceiling_dist, int32_t floor_dist,
+                      int32_t mask, bool with_sprites)
+{
+    move = {x0, y0, x1, y1, z, wall_dist, ceiling_dist, floor_dist, mask & 0xFFFF};
+    if (!gather_candidates(reach, sector, mask, with_sprites, false))
+        gather_candidates(reach, sector, mask, with_sprites, true);
 }
 
 // the floor of the edge's length; upright and level edges, most of them, need no root
@@ -234,7 +365,7 @@ bool edge_depth(int64_t ex, int64_t ey, int64_t qx, int64_t qy, int64_t *d)
 
 bool strictly_inside(Obstacle &o, int64_t px, int64_t py)
 {
-    if (o.count == 0 || o.misses(px, py, px, py) || built(o).count == 0)
+    if (o.count == 0 || o.misses(px, py, px, py) || !ready(o) || built(o).count == 0)
         return false;
     for (int32_t i = 0; i < o.count; i++)
         if (clip_cross(o.hx[i + 1] - o.hx[i], o.hy[i + 1] - o.hy[i], px - o.hx[i], py - o.hy[i]) <= 0)
@@ -341,9 +472,10 @@ bool sweep_line(const Obstacle &o, int64_t px, int64_t py, int64_t dx, int64_t d
 bool step_crosses_wall(int64_t px, int64_t py, int64_t qx, int64_t qy)
 {
     for (int32_t i = 0; i < obstacle_count; i++) {
-        const Obstacle &o = obstacles[i];
+        Obstacle &o = obstacles[i];
         if (o.code >= HIT_SPRITE ||
-            o.misses(std::min(px, qx), std::min(py, qy), std::max(px, qx), std::max(py, qy)))
+            o.misses(std::min(px, qx), std::min(py, qy), std::max(px, qx), std::max(py, qy)) ||
+            !ready(o))
             continue;
         int64_t ex = o.bx - o.ax, ey = o.by - o.ay;
         __int128 s1 = clip_cross(ex, ey, px - o.ax, py - o.ay);
@@ -430,7 +562,7 @@ int32_t eng_move_with_collision(int32_t *x, int32_t *y, int32_t z, int16_t *sect
         int64_t lo_x = std::min(px, px + dx), hi_x = std::max(px, px + dx);
         int64_t lo_y = std::min(py, py + dy), hi_y = std::max(py, py + dy);
         for (int32_t i = 0; i < obstacle_count; i++) {
-            if (obstacles[i].misses(lo_x, lo_y, hi_x, hi_y))
+            if (obstacles[i].misses(lo_x, lo_y, hi_x, hi_y) || !ready(obstacles[i]))
                 continue;
             const Obstacle &o = built(obstacles[i]);
             int64_t t;

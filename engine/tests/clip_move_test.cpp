@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -198,6 +199,82 @@ INSTANTIATE_TEST_SUITE_P(
                       // the path x - y = -24 against the hull's corner (x - 256, y + 256)
                       ReachCase{"diagonal_across_the_corner", 1511, 1024, 300, true},
                       ReachCase{"diagonal_past_the_corner", 1513, 1024, 300, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A room of one sector whose walls number 4 + 4 * pillars, all of them in
+// reach of a long move.  Pillars of blocking walls are obstacles from every
+// side; one-sided walls only from their front.
+int16_t room_of_pillars(int32_t pillars, bool blocking)
+{
+    std::vector<std::vector<Point>> loops = {box(0, 0, 8192, 8192)};
+    for (int32_t i = 0; i < pillars; i++) {
+        int32_t x = 4096 + 64 * (i % 46), y = 4096 + 64 * (i / 46);
+        loops.push_back(hole(x, y, x + 16, y + 16));
+    }
+    eng_init_sprite_lists();
+    int16_t w = 0;
+    sectors[0] = SectorRecord{};
+    sectors[0].ceiling_z = -32768;
+    for (size_t l = 0; l < loops.size(); l++) {
+        int16_t start = w;
+        for (size_t i = 0; i < loops[l].size(); i++, w++) {
+            walls[w] = WallRecord{};
+            walls[w].x = loops[l][i].x;
+            walls[w].y = loops[l][i].y;
+            walls[w].next_point = i + 1 < loops[l].size() ? int16_t(w + 1) : start;
+            walls[w].other_wall = walls[w].other_sector = -1;
+            if (l > 0 && blocking) {
+                walls[w].other_sector = 0;
+                walls[w].flags = WALL_BLOCK;
+            }
+        }
+    }
+    sectors[0].wall_count = w;
+    num_sectors = 1;
+    num_walls = w;
+    eng_walls_moved();
+    clip_reset_tiles();
+    return 0;
+}
+
+struct FullCase {
+    const char *name;
+    int32_t pillars;
+    bool blocking;
+    bool sprite_met;
+};
+
+class MoveFullList : public ::testing::TestWithParam<FullCase> {};
+
+// A move keeps ENG_MAX_WALLS obstacles at most, walls first: a sprite in the
+// path goes unseen once the walls fill the list.
+TEST_P(MoveFullList, SpriteAfterTheWalls)
+{
+    const FullCase &c = GetParam();
+    int16_t room = room_of_pillars(c.pillars, c.blocking);
+    int16_t spr = clip_add_sprite(room, 3000, 1000, 0, 0x101);
+    int32_t x = 1000, y = 1000;
+    int16_t sector = room;
+    int32_t r = eng_move_with_collision(&x, &y, -4096, &sector, 7200 * UNIT, 0, 128, 1024, 5120,
+                                        CLIP_MOVE);
+    if (c.sprite_met) {
+        EXPECT_EQ(r, HIT_SPRITE + spr);
+        EXPECT_LE(x, 3000 - 256);
+        EXPECT_GE(x, 3000 - 256 - 3);
+    } else {
+        EXPECT_EQ(r, HIT_WALL + 1);          // the room's far wall
+        EXPECT_LE(x, 8192 - 128);
+        EXPECT_GE(x, 8192 - 128 - 3);
+    }
+    EXPECT_EQ(y, 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MoveFullList,
+    ::testing::Values(FullCase{"walls_one_short_of_full", 2046, true, true},
+                      FullCase{"walls_fill_the_list", 2047, true, false},
+                      // half the pillars' walls face away: the list never fills
+                      FullCase{"one_sided_pillars", 2047, false, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Move, IgnoresTheMoversOwnSprite)
