@@ -27,17 +27,18 @@ constexpr int32_t MAX_OBSTACLES = 8192;
 // answers are the ones the tests would have given at once.
 enum ObstacleState : int8_t { OB_PENDING, OB_LIVE, OB_DEAD };
 
+// what every pass reads of every obstacle comes first
 struct Obstacle {
+    int64_t lo_x, lo_y, hi_x, hi_y;          // bounds of the hull and the line
     int32_t code;                            // HIT_WALL + wall or HIT_SPRITE + sprite
     ObstacleState state;
     int16_t sector;                          // walls: the gathered sector they belong to
     int32_t count;                           // hull vertices, positive orientation; -1 not built yet
+    int32_t guard;                           // walls: side of the line kept (+1 front, -1 back, 0 none)
+    int64_t ax, ay, bx, by;                  // walls: the line itself
     int64_t hx[CLIP_MAX_HULL + 1], hy[CLIP_MAX_HULL + 1];
     int32_t n;                               // until built: the points and the widening
     int64_t px[2], py[2], r;
-    int32_t guard;                           // walls: side of the line kept (+1 front, -1 back, 0 none)
-    int64_t ax, ay, bx, by;                  // walls: the line itself
-    int64_t lo_x, lo_y, hi_x, hi_y;          // bounds of the hull and the line
     // no point of the box can meet the hull or the line
     bool misses(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const
     {
@@ -55,6 +56,7 @@ struct Obstacle {
 // scratch of the move and the push; positions are relative to the start, in 1/256
 Obstacle obstacles[MAX_OBSTACLES];
 int32_t obstacle_count;
+int32_t wall_obstacles;                      // the walls, gathered before every sprite
 int16_t near_sectors[ENG_MAX_SECTORS];
 
 // the move the obstacles were gathered for, which the pending tests read
@@ -262,12 +264,15 @@ bool gather_candidates(int64_t reach, int16_t sector, int32_t mask, bool with_sp
             if ((a.x == b.x && a.y == b.y) ||
                 !clip_segment_touches_box(a.x, a.y, b.x, b.y, bx1, by1, bx2, by2))
                 continue;
-            if (obstacle_count >= MAX_OBSTACLES)
+            if (obstacle_count >= MAX_OBSTACLES) {
+                wall_obstacles = obstacle_count;
                 return eager;                // full: no more walls, nor sprites
+            }
             add_wall(w, s, a, b);
             keep_if_ready();
         }
     }
+    wall_obstacles = obstacle_count;
     if (!with_sprites || sprite_mask == 0)
         return true;
     bool fitted = true;
@@ -471,11 +476,11 @@ bool sweep_line(const Obstacle &o, int64_t px, int64_t py, int64_t dx, int64_t d
 // 1 when the step from p to q crosses the line of any wall obstacle
 bool step_crosses_wall(int64_t px, int64_t py, int64_t qx, int64_t qy)
 {
-    for (int32_t i = 0; i < obstacle_count; i++) {
+    int64_t lo_x = std::min(px, qx), lo_y = std::min(py, qy);
+    int64_t hi_x = std::max(px, qx), hi_y = std::max(py, qy);
+    for (int32_t i = 0; i < wall_obstacles; i++) {
         Obstacle &o = obstacles[i];
-        if (o.code >= HIT_SPRITE ||
-            o.misses(std::min(px, qx), std::min(py, qy), std::max(px, qx), std::max(py, qy)) ||
-            !ready(o))
+        if (o.misses(lo_x, lo_y, hi_x, hi_y) || !ready(o))
             continue;
         int64_t ex = o.bx - o.ax, ey = o.by - o.ay;
         __int128 s1 = clip_cross(ex, ey, px - o.ax, py - o.ay);
