@@ -169,8 +169,7 @@ bool resolve_wall(Obstacle &o)
         int16_t far = guard >= 0 ? a.other_sector : o.sector;
         // only a sloped plane's height depends on where it is taken
         int32_t px = 0, py = 0;
-        if (clip_valid_sector(far) &&
-            ((sectors[far].ceiling_flags | sectors[far].floor_flags) & SURF_SLOPED))
+        if (clip_valid_sector(far) && clip_sector_sloped(far))
             opening_point(a, b, m.x0, m.y0, m.x1, m.y1, &px, &py);
         int64_t c = eng_ceiling_z_at(far, px, py), f = eng_floor_z_at(far, px, py);
         if (f >= int64_t(m.z) + m.floor_dist && c <= int64_t(m.z) - m.ceiling_dist)

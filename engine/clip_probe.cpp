@@ -34,8 +34,10 @@ void eng_probe_floor_ceiling(int32_t x, int32_t y, int32_t z, int16_t sector, in
         int16_t o = probe_sectors[i];
         const WallRecord &a = walls[probe_via[i]];
         const WallRecord &b = walls[a.next_point];
-        int32_t nx, ny;
-        clip_nearest_on_segment(a.x, a.y, b.x, b.y, x, y, &nx, &ny);
+        // a plane's height depends on where it is taken only when sloped
+        int32_t nx = 0, ny = 0;
+        if (clip_sector_sloped(o))
+            clip_nearest_on_segment(a.x, a.y, b.x, b.y, x, y, &nx, &ny);
         int32_t c = eng_ceiling_z_at(o, nx, ny), f = eng_floor_z_at(o, nx, ny);
         if (c > ceil) {
             ceil = c;

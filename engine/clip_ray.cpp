@@ -116,10 +116,17 @@ int32_t eng_line_of_sight(int32_t x1, int32_t y1, int32_t z1, int16_t sector1, i
         if (!clip_next_exit(cur, seg, t, &ex))
             return between(z2, eng_ceiling_z_at(cur, x2, y2), eng_floor_z_at(cur, x2, y2));
         __int128 z = clip_lerp(z1, dz, ex.t);
-        int32_t px = int32_t(ex.x), py = int32_t(ex.y);
+        int16_t o = walls[ex.wall].other_sector;
+        // the heights depend on where they are taken only in sloped sectors
+        int32_t px = 0, py = 0;
+        if (clip_sector_sloped(cur) || (clip_valid_sector(o) && clip_sector_sloped(o))) {
+            int64_t ex_x, ex_y;
+            clip_exit_point(seg, ex, &ex_x, &ex_y);
+            px = int32_t(ex_x);
+            py = int32_t(ex_y);
+        }
         if (!between(z, eng_ceiling_z_at(cur, px, py), eng_floor_z_at(cur, px, py)))
             return 0;
-        int16_t o = walls[ex.wall].other_sector;
         if (!clip_valid_sector(o) || !between(z, eng_ceiling_z_at(o, px, py), eng_floor_z_at(o, px, py)))
             return 0;
         cur = o;
@@ -180,7 +187,9 @@ int32_t eng_trace_hit(int32_t x, int32_t y, int32_t z, int16_t sector, int32_t v
         ClipExit ex;
         bool has_exit = clip_next_exit(cur, seg, t, &ex);
         int64_t t_end = has_exit ? ex.t : CLIP_T_ONE;
-        int64_t bx = has_exit ? ex.x : seg.x2, by = has_exit ? ex.y : seg.y2;
+        int64_t bx = seg.x2, by = seg.y2;
+        if (has_exit)
+            clip_exit_point(seg, ex, &bx, &by);
 
         // the floor and ceiling between entry and exit (planes are linear, so the ends tell)
         __int128 za = clip_lerp(z, dz, t), zb = clip_lerp(z, dz, t_end);
@@ -222,7 +231,7 @@ int32_t eng_trace_hit(int32_t x, int32_t y, int32_t z, int16_t sector, int32_t v
         const WallRecord &w = walls[ex.wall];
         int16_t o = w.other_sector;
         __int128 zc = clip_lerp(z, dz, ex.t);
-        int32_t px = int32_t(ex.x), py = int32_t(ex.y);
+        int32_t px = int32_t(bx), py = int32_t(by);
         if (!clip_valid_sector(o) || (w.flags & wall_mask) ||
             !between(zc, eng_ceiling_z_at(o, px, py), eng_floor_z_at(o, px, py))) {
             *hit_sector = cur;
@@ -234,8 +243,8 @@ int32_t eng_trace_hit(int32_t x, int32_t y, int32_t z, int16_t sector, int32_t v
         }
         cur = o;
         t = ex.t;
-        ax = ex.x;
-        ay = ex.y;
+        ax = bx;
+        ay = by;
     }
     return -1;
 }

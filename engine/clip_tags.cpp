@@ -67,7 +67,9 @@ void eng_search_tags_ahead(int32_t x, int32_t y, int32_t z, int16_t sector, int1
             sector_t = ex.t;
         }
         // a closed sector (floor at its ceiling) or an opening away from z stops the search
-        int32_t px = int32_t(ex.x), py = int32_t(ex.y);
+        int64_t ex_x, ex_y;
+        clip_exit_point(seg, ex, &ex_x, &ex_y);
+        int32_t px = int32_t(ex_x), py = int32_t(ex_y);
         if (z <= eng_ceiling_z_at(o, px, py) || z >= eng_floor_z_at(o, px, py))
             break;
         cur = o;

@@ -210,7 +210,6 @@ bool clip_next_exit(int16_t s, const ClipSegment &seg, int64_t t_min, ClipExit *
     int32_t end = sec.first_wall + sec.wall_count;
     if (sec.first_wall < 0 || end > num_walls)
         return false;
-    int64_t dx = seg.x2 - seg.x1, dy = seg.y2 - seg.y1;
     int64_t best_t = 0;
     __int128 best_num = 0, best_den = 1;
     for (int32_t w = sec.first_wall; w < end; w++) {
@@ -239,7 +238,13 @@ bool clip_next_exit(int16_t s, const ClipSegment &seg, int64_t t_min, ClipExit *
     if (exit->wall < 0)
         return false;
     exit->t = best_t;
-    exit->x = seg.x1 + clip_div(__int128(dx) * best_num, best_den);
-    exit->y = seg.y1 + clip_div(__int128(dy) * best_num, best_den);
+    exit->num = best_num;
+    exit->den = best_den;
     return true;
+}
+
+void clip_exit_point(const ClipSegment &seg, const ClipExit &exit, int64_t *x, int64_t *y)
+{
+    *x = seg.x1 + clip_div(__int128(seg.x2 - seg.x1) * exit.num, exit.den);
+    *y = seg.y1 + clip_div(__int128(seg.y2 - seg.y1) * exit.num, exit.den);
 }

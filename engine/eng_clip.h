@@ -219,11 +219,19 @@ struct ClipSegment {
 struct ClipExit {
     int32_t wall;              // -1: the segment ends inside the sector
     int64_t t;
-    int64_t x, y;              // crossing point
+    __int128 num, den;         // the crossing's exact fraction of the segment
 };
 // The wall through which the segment leaves sector s at t >= t_min (the
 // nearest; a portal wins a tie, so a segment through a shared corner goes on).
 bool clip_next_exit(int16_t s, const ClipSegment &seg, int64_t t_min, ClipExit *exit);
+// The crossing point of an exit found: two wide divisions, taken only by
+// those that need the point.
+void clip_exit_point(const ClipSegment &seg, const ClipExit &exit, int64_t *x, int64_t *y);
+// whether a plane of the sector is sloped: else its heights are the same everywhere
+inline bool clip_sector_sloped(int32_t s)
+{
+    return (sectors[s].ceiling_flags | sectors[s].floor_flags) & SURF_SLOPED;
+}
 // Where the ray along seg, its z going from z0 by dz over the segment, first
 // meets sprite s strictly ahead: t, or -1.  A sprite whose footprint holds
 // the ray's origin is passed by.  *seg_len holds the segment's length once a
