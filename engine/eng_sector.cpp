@@ -269,9 +269,7 @@ int16_t eng_find_sector(int32_t x, int32_t y, int16_t *sector)
     return found;
 }
 
-namespace {
-
-int32_t surface_z(int16_t s, int32_t x, int32_t y, bool floor)
+int32_t eng_sloped_z_at(int16_t s, int32_t x, int32_t y, bool floor)
 {
     if (!valid_sector(s))
         return 0;
@@ -281,12 +279,6 @@ int32_t surface_z(int16_t s, int32_t x, int32_t y, bool floor)
         return z;
     return plane_z(s, z, floor ? sec.floor_slope : sec.ceiling_slope, x, y);
 }
-
-} // namespace
-
-int32_t eng_floor_z_at(int16_t s, int32_t x, int32_t y) { return surface_z(s, x, y, true); }
-
-int32_t eng_ceiling_z_at(int16_t s, int32_t x, int32_t y) { return surface_z(s, x, y, false); }
 
 void eng_ceiling_floor_z_at(int16_t s, int32_t x, int32_t y, int32_t *ceiling_z, int32_t *floor_z)
 {

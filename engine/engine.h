@@ -322,8 +322,24 @@ constexpr int32_t ENG_DOWN = 1;
 int32_t eng_point_in_sector(int32_t x, int32_t y, int16_t sector);
 int16_t eng_find_sector(int32_t x, int32_t y, int16_t *sector);     // also stored in *sector
 void eng_walls_moved();     // after writing wall points or loops by hand: the lookup's grid is rebuilt
-int32_t eng_floor_z_at(int16_t sector, int32_t x, int32_t y);
-int32_t eng_ceiling_z_at(int16_t sector, int32_t x, int32_t y);
+// Heights of a sector's planes at a point (0 for no sector).  Most planes
+// are level, and the collision loops ask for heights at every opening they
+// pass: a level plane's height is read here, a sloped one's worked out.
+int32_t eng_sloped_z_at(int16_t sector, int32_t x, int32_t y, bool floor);
+inline int32_t eng_floor_z_at(int16_t sector, int32_t x, int32_t y)
+{
+    if (sector < 0 || sector >= num_sectors)
+        return 0;
+    const SectorRecord &sec = sectors[sector];
+    return sec.floor_flags & SURF_SLOPED ? eng_sloped_z_at(sector, x, y, true) : sec.floor_z;
+}
+inline int32_t eng_ceiling_z_at(int16_t sector, int32_t x, int32_t y)
+{
+    if (sector < 0 || sector >= num_sectors)
+        return 0;
+    const SectorRecord &sec = sectors[sector];
+    return sec.ceiling_flags & SURF_SLOPED ? eng_sloped_z_at(sector, x, y, false) : sec.ceiling_z;
+}
 void eng_ceiling_floor_z_at(int16_t sector, int32_t x, int32_t y, int32_t *ceiling_z,
                             int32_t *floor_z);
 int16_t eng_next_sector_by_z(int16_t sector, int32_t z, int32_t which, int32_t direction);
