@@ -50,31 +50,98 @@ inline void put_pixel(int32_t x, int32_t y, uint8_t c, int32_t mode)
         render_coverage[size_t(y) * render_draw.width + x] = 1;
 }
 
+// Texel rows down a sprite column: the row walk starts at the column's first
+// screen row y_start with v = v_start + (y_start + 0.5 - y_top) * dv and adds
+// dv once a row.  A standing picture walks every column alike, so its table
+// is made once and reused by all columns that start on the same row.
+struct RowWalk {
+    std::vector<int16_t> row;   // texel row, or -1 where the walk is outside the picture
+    int32_t start = 0, end = -1;
+};
+RowWalk face_walk, column_walk;
+
+void walk_rows(RowWalk &w, int32_t y_start, int32_t y_end, double y_top, double v_start,
+               double dv, int32_t th)
+{
+    w.start = y_start;
+    w.end = y_end;
+    if (y_end < y_start)
+        return;
+    if (w.row.size() < size_t(y_end - y_start + 1))
+        w.row.resize(size_t(y_end - y_start + 1));
+    double v = v_start + (y_start + 0.5 - y_top) * dv;
+    int16_t *out = w.row.data();
+    for (int32_t y = y_start; y <= y_end; y++, v += dv) {
+        int32_t r = render_int(std::floor(v));
+        *out++ = int16_t(r < 0 || r >= th ? -1 : r);
+    }
+}
+
+// screen rows of a sprite column before the start and end clips
+inline int32_t column_first_row(double y_top) { return render_int(std::ceil(y_top - 0.5)); }
+inline int32_t column_last_row(double y_bottom) { return render_int(std::ceil(y_bottom - 0.5)) - 1; }
+
+// rows y1..y2 of column x, texel rows from the walk, hidden where the world
+// pass drew something nearer than dval
+template <int32_t MODE, bool MIRROR>
+void paint_column(int32_t x, int32_t y1, int32_t y2, const int16_t *rows, const uint8_t *src,
+                  const uint8_t *shade, RenderDepth dval)
+{
+    int32_t w = render_draw.width, pitch = render_draw.pitch;
+    const RenderDepth *dp = render_depth.data() + int64_t(y1) * w + x;
+    uint8_t *dst = render_draw.pixels + int64_t(y1) * pitch + x;
+    uint8_t *cov = MIRROR ? render_coverage.data() + int64_t(y1) * w + x : nullptr;
+    for (int32_t i = 0, n = y2 - y1 + 1; i < n; i++, dp += w, dst += pitch) {
+        if (MIRROR && i)
+            cov += w;
+        if (*dp <= dval)
+            continue;
+        int32_t r = rows[i];
+        if (r < 0)
+            continue;
+        uint8_t c = src[r];
+        if (c == 255)
+            continue;
+        *dst = MODE ? blend(shade[c], *dst, MODE) : shade[c];
+        if (MIRROR)
+            *cov = 1;
+    }
+}
+
+void paint_column(int32_t x, int32_t y1, int32_t y2, const int16_t *rows, const uint8_t *src,
+                  const SpriteLook &look, RenderDepth dval)
+{
+    int32_t mode = look.translucent == 1 ? 1 : look.translucent ? 2 : 0;
+    if (render_mirror_active) {
+        if (mode == 0)
+            paint_column<0, true>(x, y1, y2, rows, src, look.shade, dval);
+        else if (mode == 1)
+            paint_column<1, true>(x, y1, y2, rows, src, look.shade, dval);
+        else
+            paint_column<2, true>(x, y1, y2, rows, src, look.shade, dval);
+    } else {
+        if (mode == 0)
+            paint_column<0, false>(x, y1, y2, rows, src, look.shade, dval);
+        else if (mode == 1)
+            paint_column<1, false>(x, y1, y2, rows, src, look.shade, dval);
+        else
+            paint_column<2, false>(x, y1, y2, rows, src, look.shade, dval);
+    }
+}
+
 // column x of a sprite picture: texel column src, rows from screen y_top
-// (continuous) at scale texels per pixel, depth dval
+// (continuous) at dv texels per pixel, depth dval
 void sprite_column(int32_t x, const SpriteLook &look, const uint8_t *src, double y_top,
                    double y_bottom, double v_start, double dv, RenderDepth dval)
 {
-    int32_t y1 = std::max<int32_t>(render_int(std::ceil(y_top - 0.5)), render_top[x]);
-    int32_t y2 = std::min<int32_t>(render_int(std::ceil(y_bottom - 0.5)) - 1, render_bottom[x]);
+    int32_t y1 = std::max<int32_t>(column_first_row(y_top), render_top[x]);
+    int32_t y2 = std::min<int32_t>(column_last_row(y_bottom), render_bottom[x]);
     y1 = std::max(y1, render_view.y1);
     y2 = std::min(y2, render_view.y2);
     if (y1 > y2)
         return;
-    const RenderDepth *dp = render_depth.data() + int64_t(y1) * render_draw.width + x;
-    double v = v_start + (y1 + 0.5 - y_top) * dv;
-    int32_t th = look.th;
-    for (int32_t y = y1; y <= y2; y++, v += dv, dp += render_draw.width) {
-        if (*dp <= dval)
-            continue;
-        int32_t row = render_int(std::floor(v));
-        if (row < 0 || row >= th)
-            continue;
-        uint8_t c = src[row];
-        if (c == 255)
-            continue;
-        put_pixel(x, y, look.shade[c], look.translucent);
-    }
+    walk_rows(column_walk, y1, y2, y_top, v_start, dv, look.th);
+    paint_column(x, y1, y2, column_walk.row.data(), src, look, dval);
 }
 
 bool sprite_look(const SpriteRecord &s, SpriteLook &look, double depth)
@@ -132,12 +199,26 @@ void draw_face_sprite(const SpriteRecord &s)
     int32_t x1 = std::max<int32_t>(render_int(std::ceil(left - 0.5)), v.x1);
     int32_t x2 = std::min<int32_t>(render_int(std::ceil(right - 0.5)) - 1, v.x2);
     render_mark_drawn(s.tile);
+    // every column walks the same rows; only its start clip may differ
+    int32_t first = std::max(column_first_row(y_top), v.y1);
+    int32_t last = std::min(column_last_row(y_bottom), v.y2);
+    if (first > last)
+        return;
+    face_walk.start = 0;
+    face_walk.end = -1;
     for (int32_t x = x1; x <= x2; x++) {
+        int32_t y1 = std::max<int32_t>(first, render_top[x]);
+        int32_t y2 = std::min<int32_t>(last, render_bottom[x]);
+        if (y1 > y2)
+            continue;
         int32_t col = render_int((x + 0.5 - left) / scale_x);
         col = std::clamp(col, 0, look.tw - 1);
         if (xflip)
             col = look.tw - 1 - col;
-        sprite_column(x, look, look.pix + int64_t(col) * look.th, y_top, y_bottom, v_start, dv, dval);
+        if (y1 != face_walk.start || y2 > face_walk.end)
+            walk_rows(face_walk, y1, last, y_top, v_start, dv, look.th);
+        paint_column(x, y1, y2, face_walk.row.data(), look.pix + int64_t(col) * look.th, look,
+                     dval);
     }
 }
 
