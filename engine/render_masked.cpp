@@ -215,13 +215,11 @@ inline bool column_behind_end_wall(int32_t x, int32_t y1, int32_t y2, RenderDept
     return ya > y1 || yb < y2;
 }
 
-// column x of a picture, rows y1..y2 (within the walk), texel column src
-void paint_column(int32_t x, int32_t y1, int32_t y2, const RowWalk &walk, const uint8_t *src,
-                  const SpriteLook &look, RenderDepth dval)
+// column x of a picture, rows y1..y2 (within the walk) but for the gap
+// ya..yb the end wall hides, texel column src
+void paint_column(int32_t x, int32_t y1, int32_t y2, int32_t ya, int32_t yb, const RowWalk &walk,
+                  const uint8_t *src, const SpriteLook &look, RenderDepth dval)
 {
-    int32_t ya, yb;
-    if (!column_behind_end_wall(x, y1, y2, dval, ya, yb))
-        return;
     int32_t lo, hi;
     if (!opaque_rows(src, look.th, lo, hi) || !walk_narrow(walk, lo, hi, y1, y2))
         return;
@@ -242,8 +240,11 @@ void sprite_column(int32_t x, const SpriteLook &look, const uint8_t *src, double
     y2 = std::min(y2, render_view.y2);
     if (y1 > y2)
         return;
+    int32_t ya, yb;
+    if (!column_behind_end_wall(x, y1, y2, dval, ya, yb))
+        return;
     walk_rows(column_walk, y1, y2, y_top, v_start, dv, look.th);
-    paint_column(x, y1, y2, column_walk, src, look, dval);
+    paint_column(x, y1, y2, ya, yb, column_walk, src, look, dval);
 }
 
 bool sprite_look(const SpriteRecord &s, SpriteLook &look, double depth)
@@ -311,7 +312,8 @@ void draw_face_sprite(const SpriteRecord &s)
     for (int32_t x = x1; x <= x2; x++) {
         int32_t y1 = std::max<int32_t>(first, render_top[x]);
         int32_t y2 = std::min<int32_t>(last, render_bottom[x]);
-        if (y1 > y2)
+        int32_t ya, yb;
+        if (y1 > y2 || !column_behind_end_wall(x, y1, y2, dval, ya, yb))
             continue;
         int32_t col = render_int((x + 0.5 - left) / scale_x);
         col = std::clamp(col, 0, look.tw - 1);
@@ -319,7 +321,7 @@ void draw_face_sprite(const SpriteRecord &s)
             col = look.tw - 1 - col;
         if (y1 != face_walk.start || y2 > face_walk.end)
             walk_rows(face_walk, y1, last, y_top, v_start, dv, look.th);
-        paint_column(x, y1, y2, face_walk, look.pix + int64_t(col) * look.th, look, dval);
+        paint_column(x, y1, y2, ya, yb, face_walk, look.pix + int64_t(col) * look.th, look, dval);
     }
 }
 
