@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 
 #include "engine/engine.h"
 #include "engine/render_local.h"
@@ -60,8 +59,11 @@ struct RowWalk {
     int32_t start = 0, end = -1;
     // rows first..last are inside the picture and run one way (up when rising),
     // all others outside; ordered is false when the walk did not keep to that
-    int32_t first, last;
+    int32_t first, last, th;
     bool rising, ordered;
+    // reach[k]: the first row from first on (last + 1 if none) that shows a
+    // texel row at least k steps along the walk's way through the picture
+    std::vector<int32_t> reach;
 };
 RowWalk face_walk, column_walk;
 
@@ -70,6 +72,7 @@ void walk_rows(RowWalk &w, int32_t y_start, int32_t y_end, double y_top, double 
 {
     w.start = y_start;
     w.end = y_end;
+    w.th = th;
     w.first = 0;
     w.last = -1;
     w.ordered = true;
@@ -97,6 +100,16 @@ void walk_rows(RowWalk &w, int32_t y_start, int32_t y_end, double y_top, double 
     w.rising = f > l || out[f] <= out[l];
     for (int32_t i = f; i < l && w.ordered; i++)
         w.ordered = out[i + 1] >= 0 && (w.rising ? out[i + 1] >= out[i] : out[i + 1] <= out[i]);
+    if (!w.ordered)
+        return;
+    if (w.reach.size() < size_t(th) + 1)
+        w.reach.resize(size_t(th) + 1);
+    int32_t i = f;
+    for (int32_t k = 0; k <= th; k++) {
+        while (i <= l && (w.rising ? out[i] : th - 1 - out[i]) < k)
+            i++;
+        w.reach[k] = i;
+    }
 }
 
 // the first and last rows of a picture column that are not see-through
@@ -126,20 +139,11 @@ bool walk_narrow(const RowWalk &w, int32_t lo, int32_t hi, int32_t &y1, int32_t 
 {
     if (!w.ordered)
         return y1 <= y2;
-    int32_t a = std::max(y1 - w.start, w.first), b = std::min(y2 - w.start, w.last);
-    if (a > b)
-        return false;
-    const int16_t *r = w.row.data();
-    if (w.rising) {
-        a = int32_t(std::lower_bound(r + a, r + b + 1, lo) - r);
-        b = int32_t(std::upper_bound(r + a, r + b + 1, hi) - r) - 1;
-    } else {
-        a = int32_t(std::lower_bound(r + a, r + b + 1, hi, std::greater<int32_t>()) - r);
-        b = int32_t(std::upper_bound(r + a, r + b + 1, lo, std::greater<int32_t>()) - r) - 1;
-    }
-    y1 = w.start + a;
-    y2 = w.start + b;
-    return a <= b;
+    int32_t th = w.th;
+    int32_t k1 = w.rising ? lo : th - 1 - hi, k2 = w.rising ? hi : th - 1 - lo;
+    y1 = std::max(y1, w.start + w.reach[k1]);
+    y2 = std::min(y2, w.start + w.reach[k2 + 1] - 1);
+    return y1 <= y2;
 }
 
 // screen rows of a sprite column before the start and end clips
