@@ -11,6 +11,7 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/render_fixture.cpp)
   quorin_test(render_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/render_fixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/render_world_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/render_sprite_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/render_2d_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/render_content_test.cpp)
   target_link_libraries(render_tests PRIVATE quorin_content)

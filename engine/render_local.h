@@ -26,6 +26,11 @@ void render_refresh_target();             // re-reads the screen's pointer and s
 using RenderDepth = uint16_t;
 constexpr RenderDepth RENDER_DEPTH_FAR = 0xFFFF;
 extern std::vector<RenderDepth> render_depth;   // render_draw.width * height
+// per column, the rows of the wall that ended the world pass's walk there
+// (y1 > y2 when none did): all of them hold depth render_end_depth, and the
+// masked pass only ever brings depth nearer
+extern int16_t render_end_y1[ENG_MAX_XDIM], render_end_y2[ENG_MAX_XDIM];
+extern RenderDepth render_end_depth[ENG_MAX_XDIM];
 extern std::vector<uint8_t> render_coverage; // mirror pass: 1 where something was painted
 extern bool render_mirror_active;
 

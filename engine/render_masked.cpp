@@ -50,31 +50,205 @@ inline void put_pixel(int32_t x, int32_t y, uint8_t c, int32_t mode)
         render_coverage[size_t(y) * render_draw.width + x] = 1;
 }
 
+// Texel rows down a sprite column: the row walk starts at the column's first
+// screen row y_start with v = v_start + (y_start + 0.5 - y_top) * dv and adds
+// dv once a row.  A standing picture walks every column alike, so its table
+// is made once and reused by all columns that start on the same row.
+struct RowWalk {
+    std::vector<int16_t> row;   // texel row, or -1 where the walk is outside the picture
+    int32_t start = 0, end = -1;
+    // rows first..last are inside the picture and run one way (up when rising),
+    // all others outside; ordered is false when the walk did not keep to that
+    int32_t first, last, th;
+    bool rising, ordered;
+    // reach[k]: the first row from first on (last + 1 if none) that shows a
+    // texel row at least k steps along the walk's way through the picture
+    std::vector<int32_t> reach;
+};
+RowWalk face_walk, column_walk;
+
+void walk_rows(RowWalk &w, int32_t y_start, int32_t y_end, double y_top, double v_start,
+               double dv, int32_t th)
+{
+    w.start = y_start;
+    w.end = y_end;
+    w.th = th;
+    w.first = 0;
+    w.last = -1;
+    w.ordered = true;
+    w.rising = true;
+    if (y_end < y_start)
+        return;
+    int32_t n = y_end - y_start + 1;
+    if (w.row.size() < size_t(n))
+        w.row.resize(size_t(n));
+    double v = v_start + (y_start + 0.5 - y_top) * dv;
+    int16_t *out = w.row.data();
+    for (int32_t i = 0; i < n; i++, v += dv) {
+        int32_t r = render_int(std::floor(v));
+        out[i] = int16_t(r < 0 || r >= th ? -1 : r);
+    }
+    // the sum only moves one way, so the rows inside the picture are one run
+    int32_t f = 0;
+    while (f < n && out[f] < 0)
+        f++;
+    int32_t l = n - 1;
+    while (l >= f && out[l] < 0)
+        l--;
+    w.first = f;
+    w.last = l;
+    w.rising = f > l || out[f] <= out[l];
+    for (int32_t i = f; i < l && w.ordered; i++)
+        w.ordered = out[i + 1] >= 0 && (w.rising ? out[i + 1] >= out[i] : out[i + 1] <= out[i]);
+    if (!w.ordered)
+        return;
+    if (w.reach.size() < size_t(th) + 1)
+        w.reach.resize(size_t(th) + 1);
+    int32_t i = f;
+    for (int32_t k = 0; k <= th; k++) {
+        while (i <= l && (w.rising ? out[i] : th - 1 - out[i]) < k)
+            i++;
+        w.reach[k] = i;
+    }
+}
+
+// the first and last rows of a picture column that are not see-through
+bool opaque_rows(const uint8_t *src, int32_t th, int32_t &lo, int32_t &hi)
+{
+    constexpr uint64_t CLEAR = ~uint64_t(0);
+    int32_t i = 0;
+    uint64_t word;
+    while (i + 8 <= th && (std::memcpy(&word, src + i, 8), word == CLEAR))
+        i += 8;
+    while (i < th && src[i] == 255)
+        i++;
+    if (i >= th)
+        return false;
+    int32_t j = th;
+    while (j - 8 >= i && (std::memcpy(&word, src + j - 8, 8), word == CLEAR))
+        j -= 8;
+    while (src[j - 1] == 255)
+        j--;
+    lo = i;
+    hi = j - 1;
+    return true;
+}
+
+// narrows rows y1..y2 of a walk to those showing texel rows lo..hi; false if none
+bool walk_narrow(const RowWalk &w, int32_t lo, int32_t hi, int32_t &y1, int32_t &y2)
+{
+    if (!w.ordered)
+        return y1 <= y2;
+    int32_t th = w.th;
+    int32_t k1 = w.rising ? lo : th - 1 - hi, k2 = w.rising ? hi : th - 1 - lo;
+    y1 = std::max(y1, w.start + w.reach[k1]);
+    y2 = std::min(y2, w.start + w.reach[k2 + 1] - 1);
+    return y1 <= y2;
+}
+
+// screen rows of a sprite column before the start and end clips
+inline int32_t column_first_row(double y_top) { return render_int(std::ceil(y_top - 0.5)); }
+inline int32_t column_last_row(double y_bottom) { return render_int(std::ceil(y_bottom - 0.5)) - 1; }
+
+// rows y1..y2 of column x, texel rows from the walk (rows[0] is row y1),
+// hidden where the world pass drew something nearer than dval
+template <int32_t MODE, bool MIRROR>
+void paint_rows(int32_t x, int32_t y1, int32_t y2, const int16_t *rows, const uint8_t *src,
+                const uint8_t *shade, RenderDepth dval)
+{
+    int32_t w = render_draw.width, pitch = render_draw.pitch;
+    const RenderDepth *dp = render_depth.data() + int64_t(y1) * w + x;
+    uint8_t *dst = render_draw.pixels + int64_t(y1) * pitch + x;
+    uint8_t *cov = MIRROR ? render_coverage.data() + int64_t(y1) * w + x : nullptr;
+    for (int32_t i = 0, n = y2 - y1 + 1; i < n; i++, dp += w, dst += pitch) {
+        if (MIRROR && i)
+            cov += w;
+        if (*dp <= dval)
+            continue;
+        int32_t r = rows[i];
+        if (r < 0)
+            continue;
+        uint8_t c = src[r];
+        if (c == 255)
+            continue;
+        *dst = MODE ? blend(shade[c], *dst, MODE) : shade[c];
+        if (MIRROR)
+            *cov = 1;
+    }
+}
+
+void paint_rows(int32_t x, int32_t y1, int32_t y2, const int16_t *rows, const uint8_t *src,
+                const SpriteLook &look, RenderDepth dval)
+{
+    if (y1 > y2)
+        return;
+    int32_t mode = look.translucent == 1 ? 1 : look.translucent ? 2 : 0;
+    if (render_mirror_active) {
+        if (mode == 0)
+            paint_rows<0, true>(x, y1, y2, rows, src, look.shade, dval);
+        else if (mode == 1)
+            paint_rows<1, true>(x, y1, y2, rows, src, look.shade, dval);
+        else
+            paint_rows<2, true>(x, y1, y2, rows, src, look.shade, dval);
+    } else {
+        if (mode == 0)
+            paint_rows<0, false>(x, y1, y2, rows, src, look.shade, dval);
+        else if (mode == 1)
+            paint_rows<1, false>(x, y1, y2, rows, src, look.shade, dval);
+        else
+            paint_rows<2, false>(x, y1, y2, rows, src, look.shade, dval);
+    }
+}
+
+// the rows of y1..y2 the wall ending column x does not hide from depth dval
+// are y1..y2 with a gap ya..yb taken out; returns false if none are left
+inline bool column_behind_end_wall(int32_t x, int32_t y1, int32_t y2, RenderDepth dval,
+                                   int32_t &ya, int32_t &yb)
+{
+    ya = y2 + 1;
+    yb = y2;
+    if (dval < render_end_depth[x])
+        return true;
+    ya = std::max<int32_t>(y1, render_end_y1[x]);
+    yb = std::min<int32_t>(y2, render_end_y2[x]);
+    if (ya > yb) {
+        ya = y2 + 1;
+        yb = y2;
+        return true;
+    }
+    return ya > y1 || yb < y2;
+}
+
+// column x of a picture, rows y1..y2 (within the walk) but for the gap
+// ya..yb the end wall hides, texel column src
+void paint_column(int32_t x, int32_t y1, int32_t y2, int32_t ya, int32_t yb, const RowWalk &walk,
+                  const uint8_t *src, const SpriteLook &look, RenderDepth dval)
+{
+    int32_t lo, hi;
+    if (!opaque_rows(src, look.th, lo, hi) || !walk_narrow(walk, lo, hi, y1, y2))
+        return;
+    const int16_t *rows = walk.row.data() - walk.start;
+    int32_t a_end = std::min(y2, ya - 1), b_start = std::max(y1, yb + 1);
+    paint_rows(x, y1, a_end, rows + y1, src, look, dval);
+    paint_rows(x, b_start, y2, rows + b_start, src, look, dval);
+}
+
 // column x of a sprite picture: texel column src, rows from screen y_top
-// (continuous) at scale texels per pixel, depth dval
+// (continuous) at dv texels per pixel, depth dval
 void sprite_column(int32_t x, const SpriteLook &look, const uint8_t *src, double y_top,
                    double y_bottom, double v_start, double dv, RenderDepth dval)
 {
-    int32_t y1 = std::max<int32_t>(render_int(std::ceil(y_top - 0.5)), render_top[x]);
-    int32_t y2 = std::min<int32_t>(render_int(std::ceil(y_bottom - 0.5)) - 1, render_bottom[x]);
+    int32_t y1 = std::max<int32_t>(column_first_row(y_top), render_top[x]);
+    int32_t y2 = std::min<int32_t>(column_last_row(y_bottom), render_bottom[x]);
     y1 = std::max(y1, render_view.y1);
     y2 = std::min(y2, render_view.y2);
     if (y1 > y2)
         return;
-    const RenderDepth *dp = render_depth.data() + int64_t(y1) * render_draw.width + x;
-    double v = v_start + (y1 + 0.5 - y_top) * dv;
-    int32_t th = look.th;
-    for (int32_t y = y1; y <= y2; y++, v += dv, dp += render_draw.width) {
-        if (*dp <= dval)
-            continue;
-        int32_t row = render_int(std::floor(v));
-        if (row < 0 || row >= th)
-            continue;
-        uint8_t c = src[row];
-        if (c == 255)
-            continue;
-        put_pixel(x, y, look.shade[c], look.translucent);
-    }
+    int32_t ya, yb;
+    if (!column_behind_end_wall(x, y1, y2, dval, ya, yb))
+        return;
+    walk_rows(column_walk, y1, y2, y_top, v_start, dv, look.th);
+    paint_column(x, y1, y2, ya, yb, column_walk, src, look, dval);
 }
 
 bool sprite_look(const SpriteRecord &s, SpriteLook &look, double depth)
@@ -132,12 +306,26 @@ void draw_face_sprite(const SpriteRecord &s)
     int32_t x1 = std::max<int32_t>(render_int(std::ceil(left - 0.5)), v.x1);
     int32_t x2 = std::min<int32_t>(render_int(std::ceil(right - 0.5)) - 1, v.x2);
     render_mark_drawn(s.tile);
+    // every column walks the same rows; only its start clip may differ
+    int32_t first = std::max(column_first_row(y_top), v.y1);
+    int32_t last = std::min(column_last_row(y_bottom), v.y2);
+    if (first > last)
+        return;
+    face_walk.start = 0;
+    face_walk.end = -1;
     for (int32_t x = x1; x <= x2; x++) {
+        int32_t y1 = std::max<int32_t>(first, render_top[x]);
+        int32_t y2 = std::min<int32_t>(last, render_bottom[x]);
+        int32_t ya, yb;
+        if (y1 > y2 || !column_behind_end_wall(x, y1, y2, dval, ya, yb))
+            continue;
         int32_t col = render_int((x + 0.5 - left) / scale_x);
         col = std::clamp(col, 0, look.tw - 1);
         if (xflip)
             col = look.tw - 1 - col;
-        sprite_column(x, look, look.pix + int64_t(col) * look.th, y_top, y_bottom, v_start, dv, dval);
+        if (y1 != face_walk.start || y2 > face_walk.end)
+            walk_rows(face_walk, y1, last, y_top, v_start, dv, look.th);
+        paint_column(x, y1, y2, ya, yb, face_walk, look.pix + int64_t(col) * look.th, look, dval);
     }
 }
 

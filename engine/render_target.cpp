@@ -14,6 +14,8 @@ bool render_mirror_active;
 ViewSetup render_view;
 int16_t render_top[ENG_MAX_XDIM];
 int16_t render_bottom[ENG_MAX_XDIM];
+int16_t render_end_y1[ENG_MAX_XDIM], render_end_y2[ENG_MAX_XDIM];
+RenderDepth render_end_depth[ENG_MAX_XDIM];
 
 namespace {
 

@@ -384,6 +384,8 @@ void add_masked_column(int32_t wall, int32_t sector, int32_t x, int32_t y1, int3
 void render_column(int32_t x)
 {
     const ViewSetup &v = render_view;
+    render_end_y1[x] = 1;
+    render_end_y2[x] = 0;
     int32_t top = std::max<int32_t>(render_top[x], v.y1);
     int32_t bot = std::min<int32_t>(render_bottom[x], v.y2);
     if (top > bot)
@@ -448,8 +450,13 @@ void render_column(int32_t x)
             bool two_sided = next >= 0 && next < num_sectors;
             WallLook look = look_of(wall, two_sided ? wall.over_tile : wall.tile);
             double anchor = (wall.flags & WALL_ALIGN_FLOOR) ? double(s.floor_z) : double(s.ceiling_z);
-            draw_wall_piece(x, std::max(top, ic), std::min(bot, ifl - 1), look, best_s, t, anchor,
-                            sect);
+            int32_t y1 = std::max(top, ic), y2 = std::min(bot, ifl - 1);
+            draw_wall_piece(x, y1, y2, look, best_s, t, anchor, sect);
+            if (y1 <= y2) {
+                render_end_y1[x] = int16_t(y1);
+                render_end_y2[x] = int16_t(y2);
+                render_end_depth[x] = render_depth_of(t);
+            }
             top = bot + 1;
             break;
         }

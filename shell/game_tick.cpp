@@ -41,9 +41,15 @@ static bool tick_save_requests()
         save_request_slot = (bits >> 19) & 15;
         save_request_player = p;
         if (save_request_is_save) {
-            save_write_game(save_request_slot);
+            int32_t written = save_write_game(save_request_slot);
             save_request_state = 0;
-            set_quote_122(p, "MULTIPLAYER GAME SAVED", " SAVED A MULTIPLAYER GAME");
+            if (written == 0) {
+                set_quote_122(p, "MULTIPLAYER GAME SAVED", " SAVED A MULTIPLAYER GAME");
+            } else {
+                // the file is this machine's own: say so whoever asked
+                std::snprintf(quote_table[122], SCRIPT_QUOTE_LENGTH, "GAME NOT SAVED");
+                player_show_quote(122, &players[my_player]);
+            }
             return false;
         }
         int r = save_read_game(save_request_slot);

@@ -4,12 +4,23 @@
 // the test drives every tick itself.  The caller has entered the content folder.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "engine/engine.h"
 #include "launcher/launcher.h"
 #include "player/player.h"
 #include "shell/shell.h"
+
+// the built content: the test environment names it, else data/ below the
+// build folder the tests run in
+inline std::filesystem::path test_content_dir()
+{
+    if (const char *dir = std::getenv("QUORIN_CONTENT_DIR"))
+        return dir;
+    return std::filesystem::current_path() / "data";
+}
 
 // true when the start-up ran and the first level was entered; quiet keeps
 // the start-up's console lines out of the test's output

@@ -18,13 +18,6 @@
 
 namespace {
 
-std::filesystem::path content_dir()
-{
-    if (const char *dir = std::getenv("QUORIN_CONTENT_DIR"))
-        return dir;
-    return std::filesystem::current_path() / "data";
-}
-
 PlayerState players_at_start[MAX_PLAYERS];
 
 // the first effector of the type, in a sector of the given type unless it is -1
@@ -57,7 +50,7 @@ std::vector<uint64_t> run_level(uint32_t seed, int ticks)
 // One test: the start-up runs once per process.
 TEST(EffectorBundledTest, TheThirdLevelsEffectorsMoveAndRepeat)
 {
-    std::filesystem::path dir = content_dir();
+    std::filesystem::path dir = test_content_dir();
     if (!std::filesystem::exists(dir / "vask3d.grp"))
         GTEST_SKIP() << "no built content";
     ASSERT_EQ(chdir(dir.c_str()), 0);

@@ -16,17 +16,10 @@
 
 namespace {
 
-std::filesystem::path content_dir()
-{
-    if (const char *dir = std::getenv("QUORIN_CONTENT_DIR"))
-        return dir;
-    return std::filesystem::current_path() / "data";
-}
-
 // One test: the start-up runs once per process.
 TEST(HitBundledTest, ThePistolShotHurtsTheFirstLevelsTrooper)
 {
-    std::filesystem::path dir = content_dir();
+    std::filesystem::path dir = test_content_dir();
     if (!std::filesystem::exists(dir / "vask3d.grp"))
         GTEST_SKIP() << "no built content";
     ASSERT_EQ(chdir(dir.c_str()), 0);

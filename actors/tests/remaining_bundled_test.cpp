@@ -19,13 +19,6 @@
 
 namespace {
 
-std::filesystem::path content_dir()
-{
-    if (const char *dir = std::getenv("QUORIN_CONTENT_DIR"))
-        return dir;
-    return std::filesystem::current_path() / "data";
-}
-
 PlayerState players_at_start[MAX_PLAYERS];
 
 void enter_level()
@@ -86,7 +79,7 @@ std::vector<uint64_t> run_awake(uint32_t seed, int ticks)
 // One test: the start-up runs once per process.
 TEST(RemainingActorsBundledTest, TheFourthLevelsActorsPlayAndRepeat)
 {
-    std::filesystem::path dir = content_dir();
+    std::filesystem::path dir = test_content_dir();
     if (!std::filesystem::exists(dir / "vask3d.grp"))
         GTEST_SKIP() << "no built content";
     ASSERT_EQ(chdir(dir.c_str()), 0);

@@ -15,13 +15,6 @@
 
 namespace {
 
-std::filesystem::path content_dir()
-{
-    if (const char *dir = std::getenv("QUORIN_CONTENT_DIR"))
-        return dir;
-    return std::filesystem::current_path() / "data";   // tests run in the build folder
-}
-
 void expect_standing_on_the_start_spot()
 {
     const PlayerState &p = players[0];
@@ -76,7 +69,7 @@ void stir_saved_positions()
 // One test: the start-up runs once per process.
 TEST(BundledLevelTest, TheWarpEntersTheFirstLevel)
 {
-    std::filesystem::path dir = content_dir();
+    std::filesystem::path dir = test_content_dir();
     if (!std::filesystem::exists(dir / "vask3d.grp"))
         GTEST_SKIP() << "no built content";
     ASSERT_EQ(chdir(dir.c_str()), 0);

@@ -17,13 +17,6 @@
 
 namespace {
 
-std::filesystem::path content_dir()
-{
-    if (const char *dir = std::getenv("QUORIN_CONTENT_DIR"))
-        return dir;
-    return std::filesystem::current_path() / "data";
-}
-
 int16_t sector_at(int32_t x, int32_t y)
 {
     int16_t s = 0;
@@ -76,7 +69,7 @@ void run_until_still()
 // One test: the start-up runs once per process.
 TEST(SectorBundledTest, TheFirstLevelsDoorSwitchLiftAndExitWork)
 {
-    std::filesystem::path dir = content_dir();
+    std::filesystem::path dir = test_content_dir();
     if (!std::filesystem::exists(dir / "vask3d.grp"))
         GTEST_SKIP() << "no built content";
     ASSERT_EQ(chdir(dir.c_str()), 0);

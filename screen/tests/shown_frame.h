@@ -3,18 +3,23 @@
 // game: the engine's hook copies it out before sampling input, and a test
 // may write it to a picture for a look.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/engine.h"
 #include "shell/shell.h"
+#include "tests/bundled_game.h"
 
 namespace {
 
 std::vector<uint8_t> shown;
 
-void capture_then_sample()
+[[maybe_unused]] void capture_then_sample()
 {
     shown.resize(size_t(eng_screen_width) * eng_screen_height);
     for (int32_t y = 0; y < eng_screen_height; y++)
@@ -23,7 +28,7 @@ void capture_then_sample()
     net_frame_hook();
 }
 
-void write_ppm(const char *path)
+[[maybe_unused]] void write_ppm(const char *path)
 {
     FILE *f = std::fopen(path, "wb");
     ASSERT_NE(f, nullptr) << path;
@@ -35,6 +40,18 @@ void write_ppm(const char *path)
         std::fwrite(rgb, 1, 3, f);
     }
     std::fclose(f);
+}
+
+// Enters the built content folder; false when there is none.  The picture
+// dump path the environment may ask for is made absolute first.
+[[maybe_unused]] bool shown_enter_content(std::string &dump_path)
+{
+    std::filesystem::path content = test_content_dir();
+    if (!std::filesystem::exists(content / "vask3d.grp"))
+        return false;
+    const char *dump = std::getenv("QUORIN_VIEW_DUMP");
+    dump_path = dump ? std::filesystem::absolute(dump).string() : "";
+    return chdir(content.c_str()) == 0;
 }
 
 }  // namespace

@@ -56,13 +56,9 @@ std::vector<int32_t> changed_box(const std::vector<uint8_t> &a, const std::vecto
 
 TEST(StatusBarGameTest, TheFirstLevelShowsTheBar)
 {
-    const char *env = std::getenv("QUORIN_CONTENT_DIR");
-    std::filesystem::path content = env ? env : "";
-    if (!std::filesystem::exists(content / "vask3d.grp"))
+    std::string dump_path;
+    if (!shown_enter_content(dump_path))
         GTEST_SKIP() << "no built content";
-    const char *dump = std::getenv("QUORIN_VIEW_DUMP");
-    std::string dump_path = dump ? std::filesystem::absolute(dump).string() : "";
-    ASSERT_EQ(chdir(content.c_str()), 0);
     ASSERT_TRUE(test_start_first_level(true));
     eng_frame_hook = capture_then_sample;
     game_clock.store(0);

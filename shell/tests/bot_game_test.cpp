@@ -25,18 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path content_dir()
-{
-    if (const char *dir = std::getenv("QUORIN_CONTENT_DIR"))
-        return dir;
-    return fs::current_path() / "data";
-}
-
 bool started()
 {
     static int state = -1;
     if (state < 0) {
-        fs::path dir = content_dir();
+        fs::path dir = test_content_dir();
         state = fs::exists(dir / "vask3d.grp") && chdir(dir.c_str()) == 0 && test_start_first_level(true);
     }
     return state == 1;

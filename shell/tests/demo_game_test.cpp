@@ -22,13 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path content_dir()
-{
-    if (const char *dir = std::getenv("QUORIN_CONTENT_DIR"))
-        return dir;
-    return fs::current_path() / "data";
-}
-
 // The game started in the content folder, then a scratch folder made the
 // current one: recordings land there and shadow nothing of the content.
 struct DemoGame {
@@ -36,7 +29,7 @@ struct DemoGame {
     bool started = false;
     DemoGame()
     {
-        fs::path dir = content_dir();
+        fs::path dir = test_content_dir();
         if (!fs::exists(dir / "vask3d.grp"))
             return;
         if (chdir(dir.c_str()) != 0 || !test_start_first_level(true))

@@ -2,6 +2,7 @@
 #include "engine/tests/fixture.h"
 #include "script/script.h"
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -243,6 +244,18 @@ TEST_F(GameTickTest, ASaveRequestIsCarriedOutAtTheNextTick)
     EXPECT_STREQ(quote_table[122], "MULTIPLAYER GAME SAVED");
     quote_table[122][0] = '\0';
     std::remove("game3.sav");
+}
+
+TEST_F(GameTickTest, AFailedSaveRequestSaysTheGameWasNotSaved)
+{
+    std::filesystem::create_directory("game4.sav.tmp");    // the save cannot be written
+    tick_inputs[0].bits = INPUT_SAVE_REQUEST | (1u << 18) | (4u << 19);
+    game_tick();
+    EXPECT_EQ(save_request_state, 0);
+    EXPECT_STREQ(quote_table[122], "GAME NOT SAVED");
+    EXPECT_FALSE(std::filesystem::exists("game4.sav"));
+    quote_table[122][0] = '\0';
+    std::filesystem::remove("game4.sav.tmp");
 }
 
 TEST_F(GameTickTest, AFailedLoadRequestLetsTheTickRun)

@@ -25,16 +25,9 @@ int32_t record_play(const char *file)
 void record_stop() {}
 const MciBackend recorder = {record_play, record_stop};
 
-std::filesystem::path content_dir()
-{
-    if (const char *dir = std::getenv("QUORIN_CONTENT_DIR"))
-        return dir;
-    return std::filesystem::current_path() / "data";
-}
-
 TEST(SoundBundledTest, EachLevelEntryStartsTheLevelsSong)
 {
-    std::filesystem::path dir = content_dir();
+    std::filesystem::path dir = test_content_dir();
     if (!std::filesystem::exists(dir / "vask3d.grp"))
         GTEST_SKIP() << "no built content";
     // every game test writes the song it starts into the folder it runs in,
