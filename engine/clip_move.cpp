@@ -34,6 +34,7 @@ struct Obstacle {
     ObstacleState state;
     int16_t sector;                          // walls: the gathered sector they belong to
     int32_t count;                           // hull vertices, positive orientation; -1 not built yet
+    bool rect;                               // the hull is the bounds (see edge_vector)
     int32_t guard;                           // walls: side of the line kept (+1 front, -1 back, 0 none)
     int64_t ax, ay, bx, by;                  // walls: the line itself
     int64_t hx[CLIP_MAX_HULL + 1], hy[CLIP_MAX_HULL + 1];
@@ -97,7 +98,9 @@ void opening_point(const WallRecord &a, const WallRecord &b, int64_t x0, int64_t
 bool set_hull(Obstacle &o, const int64_t *fx, const int64_t *fy, int32_t n, int64_t r)
 {
     if (r > 0 && n <= 2) {
-        o.count = -1;
+        // a square, or an upright or level segment widened, is its bounds
+        o.rect = fx[0] == fx[n - 1] || fy[0] == fy[n - 1];
+        o.count = o.rect ? 4 : -1;
         o.n = n;
         o.r = r;
         o.px[0] = fx[0];
@@ -110,6 +113,7 @@ bool set_hull(Obstacle &o, const int64_t *fx, const int64_t *fy, int32_t n, int6
         o.hi_y = std::max(fy[0], fy[n - 1]) + r;
         return true;
     }
+    o.rect = false;
     o.count = clip_build_hull(fx, fy, n, r, o.hx, o.hy);
     o.lo_x = o.lo_y = INT64_MAX;
     o.hi_x = o.hi_y = INT64_MIN;
@@ -123,6 +127,38 @@ Obstacle &built(Obstacle &o)
     if (o.count < 0)
         o.count = clip_build_hull(o.px, o.py, o.n, o.r, o.hx, o.hy);
     return o;
+}
+
+// Edge i of the hull.  A hull that is its bounds runs, as the builder gives
+// it, from (lo_x, lo_y) along the bottom, up the right, back along the top
+// and down the left; its edges are level or upright, so the crossings below
+// take one product where a slanted edge takes two.
+void edge_vector(const Obstacle &o, int32_t i, int64_t *ex, int64_t *ey)
+{
+    if (!o.rect) {
+        *ex = o.hx[i + 1] - o.hx[i];
+        *ey = o.hy[i + 1] - o.hy[i];
+        return;
+    }
+    int64_t w = o.hi_x - o.lo_x, h = o.hi_y - o.lo_y;
+    *ex = i == 0 ? w : i == 2 ? -w : 0;
+    *ey = i == 1 ? h : i == 3 ? -h : 0;
+}
+
+// On a bounds hull, edge i's cross with the point relative to its start is
+// its length times inside[i], and its cross with the motion its length
+// times inward[i].
+void rect_crossings(const Obstacle &o, int64_t px, int64_t py, int64_t dx, int64_t dy,
+                    int64_t *inside, int64_t *inward)
+{
+    inside[0] = py - o.lo_y;
+    inside[1] = o.hi_x - px;
+    inside[2] = o.hi_y - py;
+    inside[3] = px - o.lo_x;
+    inward[0] = dy;
+    inward[1] = -dx;
+    inward[2] = -dy;
+    inward[3] = dx;
 }
 
 void kill(Obstacle &o)
@@ -142,6 +178,7 @@ void add_wall(int32_t w, int16_t s, const WallRecord &a, const WallRecord &b)
     o.state = OB_PENDING;
     o.sector = s;
     o.count = -1;
+    o.rect = false;
     o.guard = 0;
     o.ax = (int64_t(a.x) - move.x0) << FINE;
     o.ay = (int64_t(a.y) - move.y0) << FINE;
@@ -191,6 +228,7 @@ void add_face(int16_t j, int64_t r)
     o.code = HIT_SPRITE + j;
     o.state = OB_PENDING;
     o.count = -1;
+    o.rect = false;
     o.guard = 0;
     int64_t fx = (int64_t(spr.x) - move.x0) << FINE, fy = (int64_t(spr.y) - move.y0) << FINE;
     o.r = r << FINE;
@@ -371,6 +409,8 @@ bool strictly_inside(Obstacle &o, int64_t px, int64_t py)
 {
     if (o.count == 0 || o.misses(px, py, px, py) || !ready(o) || built(o).count == 0)
         return false;
+    if (o.rect)
+        return px > o.lo_x && px < o.hi_x && py > o.lo_y && py < o.hi_y;
     for (int32_t i = 0; i < o.count; i++)
         if (clip_cross(o.hx[i + 1] - o.hx[i], o.hy[i + 1] - o.hy[i], px - o.hx[i], py - o.hy[i]) <= 0)
             return false;
@@ -383,6 +423,25 @@ int32_t nearest_edge(const Obstacle &o, int64_t px, int64_t py, int64_t *depth)
 {
     int32_t best = -1;
     int64_t best_depth = 0;
+    if (o.rect) {
+        int64_t inside[4], inward[4];
+        rect_crossings(o, px, py, 0, 0, inside, inward);
+        for (int32_t i = 0; i < 4; i++) {
+            if (o.guard != 0) {
+                // the sign of (outward normal) . (kept side's normal)
+                int64_t lx = o.bx - o.ax, ly = o.by - o.ay;
+                int64_t facing = i == 0 ? -lx : i == 1 ? -ly : i == 2 ? lx : ly;
+                if ((o.guard > 0 && facing <= 0) || (o.guard < 0 && facing >= 0))
+                    continue;
+            }
+            if (best < 0 || inside[i] < best_depth) {
+                best = i;
+                best_depth = inside[i];
+            }
+        }
+        *depth = best_depth;
+        return best;
+    }
     for (int32_t i = 0; i < o.count; i++) {
         int64_t ex = o.hx[i + 1] - o.hx[i], ey = o.hy[i + 1] - o.hy[i];
         if (o.guard != 0) {
@@ -412,6 +471,48 @@ bool sweep_hull(const Obstacle &o, int64_t px, int64_t py, int64_t dx, int64_t d
         return false;
     int64_t t_in = 0, t_out = CLIP_T_ONE;
     int32_t in_edge = -1;
+    if (o.rect) {
+        // the tests below, each side divided by the edge's length
+        int64_t inside[4], inward[4];
+        rect_crossings(o, px, py, dx, dy, inside, inward);
+        for (int32_t i = 0; i < 4; i++) {
+            int64_t c0 = inside[i], den = inward[i];
+            if (den == 0) {
+                if (c0 <= 0)
+                    return false;
+            } else if (den > 0) {
+                if (c0 > 0)
+                    continue;
+                if (-c0 >= den)
+                    return false;
+                int64_t t = clip_fraction_t(-c0, den);
+                if (in_edge < 0 || t > t_in) {
+                    t_in = t;
+                    in_edge = i;
+                }
+            } else {
+                if (c0 <= 0)
+                    return false;
+                if (c0 >= -den)
+                    continue;
+                t_out = std::min(t_out, clip_fraction_t(c0, -den));
+            }
+        }
+        if (in_edge < 0) {
+            int64_t depth;
+            int32_t e = nearest_edge(o, px, py, &depth);
+            if (e < 0 || inward[e] <= 0)
+                return false;
+            *t_hit = 0;
+            *edge = e;
+            return true;
+        }
+        if (t_in >= t_out)
+            return false;
+        *t_hit = t_in;
+        *edge = in_edge;
+        return true;
+    }
     for (int32_t i = 0; i < o.count; i++) {
         int64_t ex = o.hx[i + 1] - o.hx[i], ey = o.hy[i + 1] - o.hy[i];
         __int128 c0 = clip_cross(ex, ey, px - o.hx[i], py - o.hy[i]);   // > 0 inside
@@ -574,8 +675,7 @@ int32_t eng_move_with_collision(int32_t *x, int32_t *y, int32_t z, int16_t *sect
             if (sweep_hull(o, px, py, dx, dy, &t, &e) && t < best_t) {
                 best_t = t;
                 best = i;
-                edge_x = o.hx[e + 1] - o.hx[e];
-                edge_y = o.hy[e + 1] - o.hy[e];
+                edge_vector(o, e, &edge_x, &edge_y);
             }
             if (sweep_line(o, px, py, dx, dy, &t) && t < best_t) {
                 best_t = t;
@@ -644,8 +744,9 @@ int32_t eng_push_out(int32_t *x, int32_t *y, int32_t z, int16_t *sector, int32_t
             int32_t e = nearest_edge(o, px, py, &depth);
             if (e < 0)
                 return -1;
-            int64_t mx, my;
-            outward(o.hx[e + 1] - o.hx[e], o.hy[e + 1] - o.hy[e], depth + BACK_OFF, &mx, &my);
+            int64_t mx, my, ex, ey;
+            edge_vector(o, e, &ex, &ey);
+            outward(ex, ey, depth + BACK_OFF, &mx, &my);
             if (step_crosses_wall(px, py, px + mx, py + my))
                 return -1;
             px += mx;

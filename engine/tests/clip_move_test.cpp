@@ -277,6 +277,70 @@ INSTANTIATE_TEST_SUITE_P(
                       FullCase{"one_sided_pillars", 2047, false, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
+struct PillarCase {
+    const char *name;
+    int32_t lean;            // the pillar's near face runs from (2048, 1000) to (2048 + lean, 3000)
+    int32_t move_y;          // the move is 1500 along x and this along y
+    bool turned;             // x and y swapped: the face is level and the move along y
+};
+
+class MovePillar : public ::testing::TestWithParam<PillarCase> {};
+
+// An upright or level face is met as a box, a face leaning by one unit as a
+// slanted outline: each stops the mover at its wall distance, backed off
+// the face, and keeps the motion along it.
+TEST_P(MovePillar, StopsAtTheFaceAndSlidesAlongIt)
+{
+    const PillarCase &c = GetParam();
+    std::vector<std::vector<Point>> loops = {
+        box(0, 0, 4096, 4096), {{2048, 1000}, {2048 + c.lean, 3000}, {2400, 3000}, {2400, 1000}}};
+    if (c.turned)
+        for (auto &loop : loops) {
+            for (Point &p : loop)
+                std::swap(p.x, p.y);
+            std::reverse(loop.begin(), loop.end());   // mirrored: wound the other way
+        }
+    WorldBuilder wb;
+    int16_t room = wb.add(loops, 0, -32768);
+    wb.build();
+    clip_reset_tiles();
+    Point from = {1000, 2000}, step = {1500, c.move_y};
+    if (c.turned) {
+        std::swap(from.x, from.y);
+        std::swap(step.x, step.y);
+    }
+    // the pillar's wall with both ends on the near face
+    auto near = [&](const WallRecord &p) {
+        int32_t across = c.turned ? p.y : p.x;
+        return across == 2048 || across == 2048 + c.lean;
+    };
+    int16_t face = -1;
+    for (int16_t w = 4; w < num_walls; w++)
+        if (near(walls[w]) && near(walls[walls[w].next_point]))
+            face = w;
+    int32_t x = from.x, y = from.y;
+    int16_t sector = room;
+    int32_t r = eng_move_with_collision(&x, &y, EYE, &sector, step.x * UNIT, step.y * UNIT, 128,
+                                        1024, 5120, CLIP_MOVE);
+    int32_t across = c.turned ? y : x, along = c.turned ? x : y;
+    EXPECT_EQ(r, HIT_WALL + face);
+    EXPECT_LE(across, 2048 - 128);
+    EXPECT_GE(across, 2048 - 128 - 3);
+    EXPECT_NEAR(along, 2000 + c.move_y, 2);
+    EXPECT_EQ(sector, room);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MovePillar,
+    ::testing::Values(PillarCase{"upright_head_on", 0, 0, false},
+                      PillarCase{"upright_glancing", 0, 300, false},
+                      PillarCase{"leaning_head_on", 1, 0, false},
+                      PillarCase{"leaning_glancing", 1, 300, false},
+                      PillarCase{"level_head_on", 0, 0, true},
+                      PillarCase{"level_glancing", 0, -300, true},
+                      PillarCase{"level_leaning_glancing", 1, -300, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST(Move, IgnoresTheMoversOwnSprite)
 {
     TwoRooms w;
