@@ -92,13 +92,12 @@ void opening_point(const WallRecord &a, const WallRecord &b, int64_t x0, int64_t
 }
 
 // The hull of points (relative, fine) widened by r (fine).  A square or a
-// segment widened has a hull of several corners whose bounds are its
-// corners' bounds: it is built when first needed.  Else it is built now;
-// false when it has no corners.
+// segment widened has corners enough, and its corners' bounds: an upright or
+// level one is its bounds and is never built, a slanted one is built when
+// first needed.  Else it is built now; false when it has no corners.
 bool set_hull(Obstacle &o, const int64_t *fx, const int64_t *fy, int32_t n, int64_t r)
 {
     if (r > 0 && n <= 2) {
-        // a square, or an upright or level segment widened, is its bounds
         o.rect = fx[0] == fx[n - 1] || fy[0] == fy[n - 1];
         o.count = o.rect ? 4 : -1;
         o.n = n;
