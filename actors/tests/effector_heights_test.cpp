@@ -164,8 +164,9 @@ TEST_F(EffectorTest, FloorAndCeilingBetweenTwoHeights)
         }
         actors[e].t[0] = 1;
         ticks(5);
-        if (c.type == 31)
+        if (c.type == 31) {
             EXPECT_EQ(field, c.out_stop);
+        }
         ticks(60);
         EXPECT_EQ(field, c.back_stop) << c.type;
         EXPECT_EQ(actors[e].t[2], 0);

@@ -27,8 +27,9 @@ TEST_F(EffectorTest, EarthquakeWaitsShakesThreeTimesAndGoesWithoutStoppingTheWal
             gone = tick;
             EXPECT_EQ(sprites[wave].hitag, int16_t(64 * tick));   // still walked that tick
         }
-        if (tick == 12)
+        if (tick == 12) {
             EXPECT_EQ(sectors[0].floor_slope, 40);  // eased back: 16, 32, then within 8
+        }
     }
     EXPECT_EQ(shakes, (std::vector<int>{16, 48, 80}));
     EXPECT_EQ(gone, 105);                       // 10 ticks armed, 95 shaking

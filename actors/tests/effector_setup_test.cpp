@@ -217,12 +217,15 @@ TEST_F(EffectorTest, HeightMoversSetTheirPlanes)
         actor_setup_effector(e);
         EXPECT_EQ(sectors[0].floor_z, c.floor) << c.type << " " << c.angle;
         EXPECT_EQ(sectors[0].ceiling_z, c.ceiling) << c.type << " " << c.angle;
-        if (c.type != 25 && c.type != 35)
+        if (c.type != 25 && c.type != 35) {
             EXPECT_EQ(actors[e].t[1], c.t1) << c.type;
-        if (c.type == 18)
+        }
+        if (c.type == 18) {
             EXPECT_EQ(sprites[e].hitag, 12);
-        if (c.type == 31)
+        }
+        if (c.type == 31) {
             EXPECT_EQ(walls[0].hitag, 9999);
+        }
     }
 }
 

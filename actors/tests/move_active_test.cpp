@@ -76,8 +76,9 @@ TEST_F(MoveActiveTest, TheWalkSurvivesWhatAVisitDoes)
         for (int k : c.visited)
             want.push_back(list[k]);
         EXPECT_EQ(seen, want);
-        if (extra >= 0 && extra != list[1])
+        if (extra >= 0 && extra != list[1]) {
             EXPECT_EQ(std::count(seen.begin(), seen.end(), extra), 0);
+        }
     }
 }
 

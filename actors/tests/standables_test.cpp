@@ -162,8 +162,9 @@ TEST_F(CraneTest, CarriesAnEnemyHomeThroughEveryState)
         actor_tick_props();
         if (actors[crane].t[0] != states.back())
             states.push_back(actors[crane].t[0]);
-        if (actors[crane].t[0] == 6)
+        if (actors[crane].t[0] == 6) {
             EXPECT_EQ(sprites[load].x, sprites[crane].x);
+        }
     }
     EXPECT_EQ(states, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0}));
     EXPECT_EQ(sprites[load].sector, 0);

@@ -48,8 +48,9 @@ TEST_F(MenuRunTest, InGameMenuRowsLeadToTheirScreens)
         menu_cursor_row = c.row;
         frame({KB_RETURN});
         EXPECT_EQ(menu_number, c.menu) << c.row;
-        if (c.row > 0)
+        if (c.row > 0) {
             EXPECT_EQ(menu_row_ingame, c.row);
+        }
     }
     // the save screen gets the whole screen as its window
     menu_set(50);

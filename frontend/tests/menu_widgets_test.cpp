@@ -82,8 +82,9 @@ TEST_F(MenuWidgetsTest, CursorRowsWrapAndReportTheThreeKindsOfResult)
         EXPECT_EQ(menu_cursor_row, c.row_after) << c.what;
         EXPECT_EQ(r, c.result) << c.what;
         EXPECT_EQ(sounds(), c.sounds) << c.what;
-        if (c.key != 0)
+        if (c.key != 0) {
             EXPECT_EQ(KeyboardState[c.key].load(), 0) << c.what << ": the key is taken";
+        }
     }
 }
 

@@ -226,8 +226,9 @@ TEST_F(PrecacheTest, SmallSoundsAreLoadedBeforeTheFirstTick)
             EXPECT_EQ(sound_state[k.sound].lock, 2);
             EXPECT_EQ(sound_state[k.sound].data[0], 'C');
         }
-        if (k.found)
+        if (k.found) {
             EXPECT_EQ(sound_lengths[k.sound], k.sound == 3 ? 100 : 20000);
+        }
     }
 
     // every sound not loaded yet, with a packet poll before every eighth

@@ -122,8 +122,9 @@ TEST_F(WallEffectTest, StaticFlickersForGoodWithoutAPictureOrOnALockedScreen)
         sector_tick_wall_effects();
         EXPECT_EQ(walls[0].tile, row[0]);
         EXPECT_EQ(walls[1].tile, row[1]);
-        if (&row == &after[0])
+        if (&row == &after[0]) {
             EXPECT_EQ(walls[2].tile, 272);      // a screen with a picture gets it back
+        }
     }
 }
 

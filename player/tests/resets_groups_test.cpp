@@ -29,8 +29,9 @@ TEST_F(ResetTest, WeaponStateComesUpWithThePistol)
     for (int k = 0; k <= 11; k++) {
         bool owned = k == 0 || k == 1 || k == 10;
         EXPECT_EQ(r.has_weapon[k], owned ? 1 : 0) << k;
-        if (k >= 1)
+        if (k >= 1) {
             EXPECT_EQ(r.ammo[k], k == 1 ? 48 : 0) << k;
+        }
     }
     EXPECT_EQ(r.ammo[0], 0x5a5a);                  // the kick needs no ammunition slot
     EXPECT_EQ(r.weapon, 1);

@@ -121,8 +121,9 @@ TEST_F(LineMapTest, OnlyTheEdgeOfTheExploredAreaAndItsSolidWalls)
         auto drawn = lines();
         // A's two solid walls and B's two with a picture, and maybe the edge to C
         ASSERT_EQ(drawn.size(), k.drawn ? 5u : 4u) << k.c_floor << " " << k.flags;
-        if (k.drawn)
+        if (k.drawn) {
             EXPECT_EQ(drawn[0], edge_to_c());
+        }
         for (const auto &l : drawn)
             EXPECT_EQ(l[4], 24);
     }

@@ -553,8 +553,9 @@ TEST_F(SpritePassTest, PicturesAndShadesByClockAndWorkWords)
         const SpriteRecord &c = visible_sprites[collect(s)];
         run();
         EXPECT_EQ(c.tile, k.tile == 578 ? 581 : k.shown) << k.tile << " " << k.clock;
-        if (k.shade != 99)
+        if (k.shade != 99) {
             EXPECT_EQ(c.shade, k.shade) << k.tile << " " << k.clock;
+        }
         EXPECT_EQ(c.cstat & 0xc, k.flips) << k.tile << " " << k.t0;
         eng_free_sprite(s);
     }

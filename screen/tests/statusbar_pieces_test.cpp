@@ -177,9 +177,10 @@ TEST_F(BarTest, AmmunitionLinesPlaceEveryDigit)
         Piece label = pieces()[0];
         EXPECT_EQ(label, (Piece{93, 182, 3013, 2, 7, 138}));
         for (const Piece &p : pieces())
-            if (p.tile != 3013)
+            if (p.tile != 3013) {
                 EXPECT_EQ(std::vector<int32_t>({p.shade, p.pal, p.flags}),
                           std::vector<int32_t>({12, 0, 138}));
+            }
     }
 }
 
@@ -239,8 +240,9 @@ TEST_F(BarTest, LineShadesTellOwnedAndCurrentWeapons)
     status_bar_redraw = 1;
     draw();
     for (const Piece &q : pieces())
-        if (q.tile == 3012 && q.pal == 7)
+        if (q.tile == 3012 && q.pal == 7) {
             EXPECT_EQ(q.shade + 10, 12 - 20);
+        }
 }
 
 TEST_F(BarTest, ItemAmountsAndStates)
@@ -449,8 +451,9 @@ TEST_F(BarTest, FragGamesShowFragsAndTheFragBarCooperativeGamesKeys)
     EXPECT_EQ(text_at(2, 67, 72), "3");
     EXPECT_EQ(text_at(10, 73 + 21, 73 + 40), "BO");
     for (const Piece &q : pieces())
-        if (q.y == 10 && q.x >= 73 + 67)
+        if (q.y == 10 && q.x >= 73 + 67) {
             EXPECT_EQ(std::vector<int32_t>({q.pal, q.flags}), std::vector<int32_t>({14, 154}));
+        }
     EXPECT_EQ(text_at(10, 73 + 67, 73 + 80), "-2");
     // frags unchanged: no frag bar; another player's frags: the bar again
     draw();

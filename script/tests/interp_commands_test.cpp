@@ -357,8 +357,9 @@ TEST_F(InterpCommandTest, Fall)
         EXPECT_EQ(sprites[i].vel_z, r.want_vel_z) << r.what;
         EXPECT_EQ(actors[i].hit_damage, r.want_hit) << r.what;
         EXPECT_EQ(sprites[i].offset_x, 0) << r.what;
-        if (r.want_hit == 1)
+        if (r.want_hit == 1) {
             EXPECT_EQ(actors[i].hit_tile, 2595) << r.what;
+        }
         bool burst = false;
         for (int16_t j = 0; j < ENG_MAX_SPRITES; j++)
             burst |= sprites[j].status != ENG_FREE_LIST && sprites[j].tile == 1226;

@@ -310,8 +310,9 @@ TEST_F(GameTickTest, AQuittingPlayerLeavesTheChainAndItsBody)
     EXPECT_EQ(sprites[body].status, ENG_FREE_LIST);
     // the quitter no longer runs
     for (const TraceEntry &e : trace_log)
-        if (e.step == "player_process_tick")
+        if (e.step == "player_process_tick") {
             EXPECT_NE(e.arg, 1);
+        }
 }
 
 TEST_F(GameTickTest, CountersRunDownAndMessagesGlideToTheirPlace)

@@ -106,8 +106,9 @@ TEST_F(NetTest, DeltaCodingSendsOnlyWhatChanged)
         PlayerInput back = prev;
         EXPECT_EQ(net_read_input_fields(out + 1, n - 1, out[0], &back), n - 1);
         EXPECT_TRUE(same(back, cur));
-        if (n > 1)
+        if (n > 1) {
             EXPECT_EQ(net_read_input_fields(out + 1, n - 2, out[0], &back), -1);
+        }
     }
     uint8_t out[16];
     PlayerInput cur = prev;
@@ -137,10 +138,12 @@ TEST_F(NetTest, EveryPlayerInputRoundTrip)
             net_send_input_packet();
             ASSERT_EQ(sent.size(), size_t(players_count - 1));
             packets.push_back(sent[0].bytes);
-            if (t == 31)
+            if (t == 31) {
                 EXPECT_EQ(lag_min[1], 200);     // kept until the 32nd tick's packet takes it
-            if (t == 32)
+            }
+            if (t == 32) {
                 EXPECT_EQ(lag_min[1], INT_MAX);
+            }
         }
         EXPECT_EQ(packets[0][0], 16);
         EXPECT_EQ(packets[1][0], 17);

@@ -40,7 +40,7 @@ PlayerInput walk_input(int t)
     in.move_x = int16_t(t < 30 ? 1500 : -700);
     in.move_y = int16_t(t % 7 < 3 ? 400 : -900);
     in.turn = int8_t(t % 11 < 4 ? 9 : t % 11 < 6 ? -13 : 0);
-    in.bits = (t % 17 == 3 || t % 17 == 4) ? INPUT_JUMP : 0;
+    in.bits = (t % 17 == 3 || t % 17 == 4) ? uint32_t(INPUT_JUMP) : 0u;
     return in;
 }
 

@@ -57,8 +57,9 @@ TEST(StartupTest, StartsOnTheBundledContentAndRunsTicks)
     };
     for (size_t i = 0; i < lines.size(); i++) {
         ASSERT_NE(position(console, lines[i]), std::string::npos) << lines[i];
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(position(console, lines[i - 1]), position(console, lines[i])) << lines[i];
+        }
     }
     EXPECT_EQ(eng_screen_width, 320);
     EXPECT_EQ(eng_screen_height, 200);
@@ -126,8 +127,9 @@ TEST(StartupTest, StartsOnTheBundledContentAndRunsTicks)
     steps = traced_steps();
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "game_run_queued_ticks"), 0);
     for (const TraceEntry &e : trace_log)
-        if (e.step == "scene_render_player")
+        if (e.step == "scene_render_player") {
             EXPECT_EQ(e.arg, 65536);
+        }
     players[my_player].game_mode &= uint8_t(~MODE_MENU);
     input_hold_for_menu(0);
 
