@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -26,11 +27,16 @@ void fuzz_setup()
     if (done)
         return;
     done = true;
-    char dir[] = "/tmp/quorin_fuzz_XXXXXX";
+    static char dir[] = "/tmp/quorin_fuzz_XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) {
         std::perror("fuzz scratch folder");
         std::abort();
     }
+    // the fuzzer ends the process through exit when its time is up
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    });
     // the readers' messages would drown the fuzzer's own
     if (!std::freopen("/dev/null", "w", stdout))
         std::abort();

@@ -1,5 +1,6 @@
 // New game and level entry on a map file written by the test.
 #include "level/tests/level_fixture.h"
+#include "tests/scratch_dir.h"
 #include <cstdlib>
 #include <filesystem>
 
@@ -14,9 +15,8 @@ protected:
     void SetUp() override
     {
         LevelTest::SetUp();
-        char pattern[] = "/tmp/quorin_entry_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = test_make_scratch_dir("quorin_entry_");
+        ASSERT_FALSE(dir.empty());
         current_volume = pending_volume = 0;
         current_level = pending_level = 0;
         user_map_name[0] = '\0';

@@ -1,5 +1,6 @@
 // The palette lookups file: remap tables, the five palettes, bad files.
 #include "level/tests/level_fixture.h"
+#include "tests/scratch_dir.h"
 #include <cstdlib>
 #include <filesystem>
 
@@ -14,9 +15,8 @@ protected:
     {
         LevelTest::SetUp();
         old_dir = std::filesystem::current_path();
-        char pattern[] = "/tmp/quorin_lookup_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = test_make_scratch_dir("quorin_lookup_");
+        ASSERT_FALSE(dir.empty());
         std::filesystem::current_path(dir);
     }
     void TearDown() override

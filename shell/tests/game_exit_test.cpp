@@ -1,4 +1,5 @@
 #include "shell_fixture.h"
+#include "tests/scratch_dir.h"
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -12,8 +13,8 @@ protected:
     {
         ShellTest::SetUp();
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        dir = std::filesystem::temp_directory_path() / ("quorin_exit_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
+        dir = test_make_scratch_dir("quorin_exit_");
+        ASSERT_FALSE(dir.empty());
         old = std::filesystem::current_path();
         std::filesystem::current_path(dir);
         std::ofstream("vask3d.tmp") << "thumbnail";

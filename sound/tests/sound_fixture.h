@@ -9,6 +9,7 @@
 #include "screen/screen.h"
 #include "script/script.h"
 #include "shell/shell.h"
+#include "tests/scratch_dir.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>
@@ -28,9 +29,8 @@ protected:
     void SetUp() override
     {
         old_dir = std::filesystem::current_path();
-        char name[] = "/tmp/quorin_sound_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
+        dir = test_make_scratch_dir("quorin_sound_");
+        ASSERT_FALSE(dir.empty());
         std::filesystem::current_path(dir);
 
         WorldBuilder world;
