@@ -251,13 +251,10 @@ bool can_shoot_target()
     return ray_clear(step, limit) && ray_clear(int16_t(-step), 768);
 }
 
-} // namespace
-
-bool script_condition(int op)
+// a condition with its operands read; kept apart from the test of whether op
+// is a condition, which every command passes through first
+[[gnu::noinline]] bool run_condition(int op, int operands)
 {
-    int operands = condition_operands(op);
-    if (operands < 0)
-        return false;
     int32_t n = operands >= 1 ? script_next_operand() : 0;
     int32_t m = operands >= 2 ? script_next_operand() : 0;
     if (kill_state != SCRIPT_RUNNING)
@@ -332,4 +329,12 @@ bool script_condition(int op)
     }
     script_if(result);
     return true;
+}
+
+} // namespace
+
+bool script_condition(int op)
+{
+    int operands = condition_operands(op);
+    return operands >= 0 && run_condition(op, operands);
 }
