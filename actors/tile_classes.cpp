@@ -19,7 +19,7 @@ struct TileSet {
             for (int t = from; t <= to; t++)
                 bits.set(t);
     }
-    bool has(int32_t tile) const { return tile >= 0 && tile < ENG_MAX_TILES && bits.test(tile); }
+    bool has(int32_t tile) const { return tile >= 0 && tile < ENG_MAX_TILES && bits[size_t(tile)]; }
 };
 
 const TileSet builtin_enemies{

@@ -208,34 +208,44 @@ bool clip_next_exit(int16_t s, const ClipSegment &seg, int64_t t_min, ClipExit *
         return false;
     const SectorRecord &sec = sectors[s];
     int32_t end = sec.first_wall + sec.wall_count;
-    if (sec.first_wall < 0 || end > num_walls)
+    const int32_t wall_total = num_walls;
+    if (sec.first_wall < 0 || end > wall_total)
         return false;
+    // a wall the segment leaves through meets it, so it reaches into the
+    // segment's bounds: one lying wholly beside them is passed over unturned
+    const int64_t lo_x = std::min(seg.x1, seg.x2), hi_x = std::max(seg.x1, seg.x2);
+    const int64_t lo_y = std::min(seg.y1, seg.y2), hi_y = std::max(seg.y1, seg.y2);
+    int32_t best_wall = -1;
     int64_t best_t = 0;
     __int128 best_num = 0, best_den = 1;
     for (int32_t w = sec.first_wall; w < end; w++) {
         const WallRecord &a = walls[w];
-        if (a.next_point < 0 || a.next_point >= num_walls)
+        if (a.next_point < 0 || a.next_point >= wall_total)
             continue;
         const WallRecord &b = walls[a.next_point];
+        if ((a.x < lo_x && b.x < lo_x) || (a.x > hi_x && b.x > hi_x) ||
+            (a.y < lo_y && b.y < lo_y) || (a.y > hi_y && b.y > hi_y))
+            continue;
         __int128 num, den;
         if (!leaves_through(seg, a.x, a.y, b.x, b.y, &num, &den))
             continue;
         int64_t t = clip_fraction_t(num, den);
         if (t < t_min)
             continue;
-        if (exit->wall >= 0) {
+        if (best_wall >= 0) {
             if (t > best_t)
                 continue;
             // at a shared corner a portal wins, so the walk goes on
-            if (t == best_t && !(walls[exit->wall].other_sector < 0 && a.other_sector >= 0))
+            if (t == best_t && !(walls[best_wall].other_sector < 0 && a.other_sector >= 0))
                 continue;
         }
-        exit->wall = w;
+        best_wall = w;
         best_t = t;
         best_num = num;
         best_den = den;
     }
-    if (exit->wall < 0)
+    exit->wall = best_wall;
+    if (best_wall < 0)
         return false;
     exit->t = best_t;
     exit->num = best_num;

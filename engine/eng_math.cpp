@@ -21,8 +21,6 @@ struct BuiltinTables {
 
 } // namespace
 
-int32_t eng_abs(int32_t v) { return v < 0 ? int32_t(0u - uint32_t(v)) : v; }
-
 int32_t eng_sign(int32_t v) { return (v > 0) - (v < 0); }
 
 int32_t eng_mul_div(int32_t a, int32_t b, int32_t c)

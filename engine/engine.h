@@ -282,7 +282,7 @@ extern void (*eng_fatal_video_close)();      // set once a video mode is up
 extern int16_t sine_table[2048];             // amplitude 16384
 extern int16_t atan_table[2049];             // angle of slope i/2048, 0..256
 
-int32_t eng_abs(int32_t v);
+inline int32_t eng_abs(int32_t v) { return v < 0 ? int32_t(0u - uint32_t(v)) : v; }
 int32_t eng_sign(int32_t v);
 int32_t eng_mul_div(int32_t a, int32_t b, int32_t c);           // a*b/c
 int32_t eng_mul_shift(int32_t a, int32_t b, int32_t n);         // (a*b) >> n

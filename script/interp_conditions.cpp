@@ -251,13 +251,10 @@ bool can_shoot_target()
     return ray_clear(step, limit) && ray_clear(int16_t(-step), 768);
 }
 
-} // namespace
-
-bool script_condition(int op)
+// a condition with its operands read; kept apart from the test of whether op
+// is a condition, which every command passes through first
+[[gnu::noinline]] bool run_condition(int op, int operands)
 {
-    int operands = condition_operands(op);
-    if (operands < 0)
-        return false;
     int32_t n = operands >= 1 ? script_next_operand() : 0;
     int32_t m = operands >= 2 ? script_next_operand() : 0;
     if (kill_state != SCRIPT_RUNNING)
@@ -266,8 +263,11 @@ bool script_condition(int op)
     SpriteRecord &s = sprites[current_actor];
     ActorExtraRecord &a = actors[current_actor];
     PlayerState &p = players[current_player];
-    static const SectorRecord outside{};
-    const SectorRecord &sector = s.sector >= 0 && s.sector < ENG_MAX_SECTORS ? sectors[s.sector] : outside;
+    // the actor's sector, read by the few tests that need it
+    auto sector = [&]() -> const SectorRecord & {
+        static const SectorRecord outside{};
+        return s.sector >= 0 && s.sector < ENG_MAX_SECTORS ? sectors[s.sector] : outside;
+    };
     bool result = false;
     switch (op) {
     case OP_IFRND: {
@@ -293,10 +293,10 @@ bool script_condition(int op)
     case OP_IFSPRITEPAL: result = s.pal == n; break;
     case OP_IFPHEALTHL: result = sprite_or_empty(p.sprite).strength < n; break;
     case OP_IFONWATER:
-        result = std::llabs(int64_t(s.z) - sector.floor_z) < 8192 && sector.lotag == 1;
+        result = std::llabs(int64_t(s.z) - sector().floor_z) < 8192 && sector().lotag == 1;
         break;
-    case OP_IFINWATER: result = sector.lotag == 2; break;
-    case OP_IFOUTSIDE: result = sector.ceiling_flags & SURF_SKY; break;
+    case OP_IFINWATER: result = sector().lotag == 2; break;
+    case OP_IFOUTSIDE: result = sector().ceiling_flags & SURF_SKY; break;
     case OP_IFINSPACE: result = sector_ceiling_in_space(s.sector); break;
     case OP_IFINOUTERSPACE: result = sector_floor_in_space(s.sector); break;
     case OP_IFMULTIPLAYER: result = players_in_game > 1; break;
@@ -332,4 +332,12 @@ bool script_condition(int op)
     }
     script_if(result);
     return true;
+}
+
+} // namespace
+
+bool script_condition(int op)
+{
+    int operands = condition_operands(op);
+    return operands >= 0 && run_condition(op, operands);
 }

@@ -297,3 +297,35 @@ TEST(Trace, FractionAlongASegmentIsTheExactFloor)
         ASSERT_EQ(clip_fraction_t(num, den), int64_t((num << CLIP_T_BITS) / den))
             << uint64_t(num) << " / " << uint64_t(den) << " + " << uint64_t(den >> 64) << "<<64";
 }
+
+// A wall is passed over when it lies wholly beside the segment's bounds; one
+// whose line the segment just reaches is still tried, on either side of it.
+TEST(SectorExit, WallsAtTheEdgeOfTheSegmentsBounds)
+{
+    Row w({{2048, 0, -32768}});
+    struct ExitCase {
+        int32_t x1, x2;
+        bool leaves;
+        int64_t t;   // when it leaves: its fraction of the segment
+    };
+    const ExitCase cases[] = {
+        {1000, 2048, false, 0},   // ends on the east wall: still inside
+        {1000, 2049, true, -1},   // ends a unit past it
+        {2048, 3000, true, 0},    // starts on it and goes out
+        {2049, 3000, false, 0},   // starts a unit past it
+    };
+    for (const ExitCase &c : cases) {
+        ClipSegment seg = {c.x1, 1000, c.x2, 1300};
+        ClipExit ex;
+        bool leaves = clip_next_exit(w.s[0], seg, 0, &ex);
+        EXPECT_EQ(leaves, c.leaves) << c.x1 << " to " << c.x2;
+        if (!leaves || !c.leaves)
+            continue;
+        EXPECT_EQ(walls[ex.wall].x, 2048);
+        EXPECT_EQ(walls[walls[ex.wall].next_point].x, 2048);
+        if (c.t >= 0)
+            EXPECT_EQ(ex.t, c.t);
+        else
+            EXPECT_EQ(ex.t, int64_t(CLIP_T_ONE * 1048 / 1049));
+    }
+}
