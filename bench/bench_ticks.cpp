@@ -151,25 +151,11 @@ int main()
         return per_tick[runs / 2];
     };
     auto median_tick = [&](bool with_effectors) {
-        std::vector<double> per_tick;
-        for (int run = 0; run < runs; run++) {
-            {
-                BenchQuietStdout quiet;
-                restart_awake();
-                if (with_effectors)
-                    start_idle_effectors();
-            }
-            auto start = std::chrono::steady_clock::now();
-            {
-                BenchQuietStdout quiet;
-                for (int t = 0; t < ticks; t++)
-                    game_tick();
-            }
-            auto end = std::chrono::steady_clock::now();
-            per_tick.push_back(std::chrono::duration<double, std::micro>(end - start).count() / ticks);
-        }
-        std::sort(per_tick.begin(), per_tick.end());
-        return per_tick[runs / 2];
+        return median_ticks(ticks, [&] {
+            restart_awake();
+            if (with_effectors)
+                start_idle_effectors();
+        });
     };
     double first_level = median_tick(false);
 

@@ -278,6 +278,18 @@ void search_path(BotState &b, const BotPoint &P, int16_t target_sector)
     bfs_queue[0] = P.sector;
     bfs_from[0] = -1;
     mark(P.sector);
+    // queues sector n, reached from the head sector through a wall or a
+    // transporter; true when it is the target
+    auto reach = [&](int32_t n, bool through_wall) {
+        mark(n);
+        bfs_queue[length] = int16_t(n);
+        bfs_from[length] = int16_t(head);
+        length++;
+        if (n != target_sector)
+            return false;
+        settle_goal(b, P, length - 1, through_wall);
+        return true;
+    };
     while (head < length) {
         int16_t s = bfs_queue[head];
         const SectorRecord &sec = sectors[s];
@@ -293,14 +305,8 @@ void search_path(BotState &b, const BotPoint &P, int16_t target_sector)
                         (sectors[n].lotag >= 15 && sectors[n].lotag <= 22);
             if (!tall || floor_n < eng_floor_z_at(s, mx, my) - 18432 || marked(n))
                 continue;
-            mark(n);
-            bfs_queue[length] = int16_t(n);
-            bfs_from[length] = int16_t(head);
-            length++;
-            if (n == target_sector) {
-                settle_goal(b, P, length - 1, true);
+            if (reach(n, true))
                 break;
-            }
         }
         for (int16_t i = sector_links.head[s]; i >= 0; i = sector_links.next[i]) {
             if (sprites[i].lotag != 7)
@@ -311,14 +317,8 @@ void search_path(BotState &b, const BotPoint &P, int16_t target_sector)
             int32_t n = sprites[partner].sector;
             if (!valid_sector(n) || marked(n))
                 continue;
-            mark(n);
-            bfs_queue[length] = int16_t(n);
-            bfs_from[length] = int16_t(head);
-            length++;
-            if (n == target_sector) {
-                settle_goal(b, P, length - 1, false);
+            if (reach(n, false))
                 break;
-            }
         }
         if (b.goal_wall >= 0)
             return;
